@@ -6,6 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
+export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/demo-prefix}"
 dravlin_wine_env
 dravlin_build
 echo "== dist/"
