@@ -1,0 +1,32 @@
+#ifndef DRAVLIN_IMAGEBUTTON_IMAGEKIND_H
+#define DRAVLIN_IMAGEBUTTON_IMAGEKIND_H
+
+#include <windows.h>
+
+#include "imagebutton/ImageFilters.h"
+
+/* How one kind of image (bitmap or icon) is made and destroyed. */
+template <typename Handle>
+struct ImageKind;
+
+template <>
+struct ImageKind<HBITMAP>
+{
+    static void Destroy(HBITMAP h) { DeleteObject(h); }
+    static HBITMAP Filter(HBITMAP h, ColorFilter f) { return MakeFilteredBitmap(h, f); }
+};
+
+template <>
+struct ImageKind<HICON>
+{
+    static void Destroy(HICON h) { DestroyIcon(h); }
+    static HICON Filter(HICON h, ColorFilter f) { return MakeFilteredIcon(h, f); }
+};
+
+/* Only the low 16 bits of a resource id name the resource. */
+inline LPCSTR MakeResourceName(int id)
+{
+    return MAKEINTRESOURCEA(static_cast<WORD>(id & 0xFFFF));
+}
+
+#endif

@@ -1,0 +1,44 @@
+#include "kit/ClassFactory.h"
+#include "kit/Module.h"
+
+HRESULT STDMETHODCALLTYPE CComClassFactory::QueryInterface(REFIID riid, void** ppvObject)
+{
+    if (!ppvObject)
+        return E_POINTER;
+    *ppvObject = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IClassFactory)
+        return E_NOINTERFACE;
+    *ppvObject = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE CComClassFactory::AddRef()
+{
+    return ++m_dwRef;
+}
+
+ULONG STDMETHODCALLTYPE CComClassFactory::Release()
+{
+    ULONG cRef = --m_dwRef;
+    if (cRef == 0)
+        delete this;
+    return cRef;
+}
+
+HRESULT STDMETHODCALLTYPE CComClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject)
+{
+    if (!ppvObject)
+        return E_POINTER;
+    *ppvObject = nullptr;
+    return m_pfnCreateInstance(pUnkOuter, riid, ppvObject);
+}
+
+HRESULT STDMETHODCALLTYPE CComClassFactory::LockServer(BOOL fLock)
+{
+    if (fLock)
+        g_Module.Lock();
+    else
+        g_Module.Unlock();
+    return S_OK;
+}

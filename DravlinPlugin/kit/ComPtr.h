@@ -1,0 +1,85 @@
+#pragma once
+// Counted interface pointer: one reference per holder, released on reset and on destruction.
+#include <windows.h>
+#include <unknwn.h>
+#include <memory>
+
+template <class T>
+class CComPtr
+{
+public:
+    T* p = nullptr;
+
+    CComPtr() = default;
+    CComPtr(T* lp) : p(lp)
+    {
+        if (p)
+            p->AddRef();
+    }
+    CComPtr(const CComPtr& other) : CComPtr(other.p) {}
+    CComPtr(CComPtr&& other) noexcept : p(other.p) { other.p = nullptr; }
+    ~CComPtr() { Release(); }
+
+    CComPtr& operator=(T* lp)
+    {
+        if (lp != p) {
+            if (lp)
+                lp->AddRef();
+            T* pOld = p;
+            p = lp;
+            if (pOld)
+                pOld->Release();
+        }
+        return *this;
+    }
+    CComPtr& operator=(const CComPtr& other) { return *this = other.p; }
+    CComPtr& operator=(CComPtr&& other) noexcept
+    {
+        if (this != std::addressof(other)) {
+            Release();
+            p = other.p;
+            other.p = nullptr;
+        }
+        return *this;
+    }
+
+    operator T*() const { return p; }
+    T* operator->() const { return p; }
+    // Out parameters only: whatever was held would leak if this were allowed on a non-null holder.
+    T** operator&()
+    {
+        Release();
+        return &p;
+    }
+    bool operator!() const { return p == nullptr; }
+
+    void Release()
+    {
+        T* pOld = p;
+        p = nullptr;
+        if (pOld)
+            pOld->Release();
+    }
+    void Attach(T* lp)
+    {
+        if (p != lp)
+            Release();
+        p = lp;
+    }
+    T* Detach()
+    {
+        T* pOld = p;
+        p = nullptr;
+        return pOld;
+    }
+    template <class Q>
+    HRESULT QueryInterface(Q** pp) const
+    {
+        if (!pp)
+            return E_POINTER;
+        *pp = nullptr;
+        if (!p)
+            return E_POINTER;
+        return p->QueryInterface(__uuidof(Q), reinterpret_cast<void**>(pp));
+    }
+};

@@ -1,0 +1,108 @@
+#include "kit/Module.h"
+#include <new>
+#include <string>
+#include "kit/ClassFactory.h"
+#include "kit/Registrar.h"
+#include "kit/Window.h"
+
+HRESULT CComModule::Init(ObjectMapEntry* pObjMap, HINSTANCE hInst)
+{
+    m_hInst = hInst;
+    m_pObjMap = pObjMap;
+    if (!::InitializeCriticalSectionAndSpinCount(&m_csObjMap, 0))
+        return HRESULT_FROM_WIN32(::GetLastError());
+    m_bCsInitialized = true;
+    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid; ++pEntry)
+        pEntry->pfnObjectMain(true);
+    return S_OK;
+}
+
+void CComModule::Term()
+{
+    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid; ++pEntry) {
+        pEntry->spClassFactory.Release();
+        pEntry->pfnObjectMain(false);
+    }
+    kit::UnregisterDefaultWindowClass();
+    if (m_bCsInitialized) {
+        ::DeleteCriticalSection(&m_csObjMap);
+        m_bCsInitialized = false;
+    }
+    m_pObjMap = nullptr;
+}
+
+HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid; ++pEntry) {
+        if (*pEntry->pclsid != rclsid)
+            continue;
+        if (!pEntry->spClassFactory) {
+            if (!m_bCsInitialized)
+                return E_UNEXPECTED;
+            HRESULT hr = S_OK;
+            ::EnterCriticalSection(&m_csObjMap);
+            if (!pEntry->spClassFactory) {
+                auto pFactory = new (std::nothrow) CComClassFactory(pEntry->pfnCreateInstance);
+                if (pFactory)
+                    pEntry->spClassFactory = static_cast<IUnknown*>(pFactory);
+                else
+                    hr = E_OUTOFMEMORY;
+            }
+            ::LeaveCriticalSection(&m_csObjMap);
+            if (FAILED(hr))
+                return hr;
+        }
+        return pEntry->spClassFactory->QueryInterface(riid, ppv);
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT CComModule::RegisterServer()
+{
+    HRESULT hr = S_OK;
+    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid && SUCCEEDED(hr); ++pEntry)
+        hr = pEntry->pfnUpdateRegistry(TRUE);
+    return hr;
+}
+
+HRESULT CComModule::UnregisterServer()
+{
+    HRESULT hr = S_OK;
+    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid && SUCCEEDED(hr); ++pEntry)
+        hr = pEntry->pfnUpdateRegistry(FALSE);
+    return hr;
+}
+
+HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister)
+{
+    HRSRC hrsrc = ::FindResourceA(m_hInst, MAKEINTRESOURCEA(nResID), "REGISTRY");
+    if (!hrsrc)
+        return HRESULT_FROM_WIN32(::GetLastError());
+    HGLOBAL hglob = ::LoadResource(m_hInst, hrsrc);
+    DWORD cbScript = ::SizeofResource(m_hInst, hrsrc);
+    auto pszScript = hglob ? static_cast<LPCSTR>(::LockResource(hglob)) : nullptr;
+    if (!pszScript)
+        return HRESULT_FROM_WIN32(::GetLastError());
+
+    try {
+        std::string strPath(MAX_PATH, '\0');
+        for (;;) {
+            DWORD cch = ::GetModuleFileNameA(m_hInst, &strPath[0], static_cast<DWORD>(strPath.size()));
+            if (cch == 0)
+                return HRESULT_FROM_WIN32(::GetLastError());
+            if (cch < strPath.size()) {
+                strPath.resize(cch);
+                break;
+            }
+            strPath.resize(strPath.size() * 2);
+        }
+        return kit::RunRegistrationScript(pszScript, cbScript, strPath.c_str(), bRegister);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}

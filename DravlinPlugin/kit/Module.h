@@ -1,0 +1,52 @@
+#pragma once
+// The module: its instance handle, the lock count of live objects and server locks, and the
+// object map, a table with one entry per creatable class.
+#include <windows.h>
+#include <unknwn.h>
+#include "ComPtr.h"
+
+struct ObjectMapEntry
+{
+    const CLSID* pclsid;
+    HRESULT(WINAPI* pfnUpdateRegistry)(BOOL bRegister);
+    HRESULT(WINAPI* pfnCreateInstance)(IUnknown* pUnkOuter, REFIID riid, void** ppv);
+    void(WINAPI* pfnObjectMain)(bool bStarting);
+    CComPtr<IUnknown> spClassFactory; // made on first request, kept until the module ends
+};
+
+#define BEGIN_OBJECT_MAP(x) static ObjectMapEntry x[] = {
+#define OBJECT_ENTRY(clsid, theClass) \
+    {&clsid, &theClass::UpdateRegistry, &theClass::CreateInstance, &theClass::ObjectMain, {}},
+#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, nullptr, {}}};
+
+class CComModule
+{
+public:
+    CComModule() = default;
+    CComModule(const CComModule&) = delete;
+    CComModule& operator=(const CComModule&) = delete;
+
+    HRESULT Init(ObjectMapEntry* pObjMap, HINSTANCE hInst);
+    void Term();
+
+    HINSTANCE GetModuleInstance() const { return m_hInst; }
+
+    LONG Lock() { return ++m_nLockCnt; }
+    LONG Unlock() { return --m_nLockCnt; }
+    LONG GetLockCount() const { return m_nLockCnt; }
+
+    HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
+    HRESULT RegisterServer();
+    HRESULT UnregisterServer();
+    HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister);
+
+private:
+    HINSTANCE m_hInst = nullptr;
+    ObjectMapEntry* m_pObjMap = nullptr;
+    LONG m_nLockCnt = 0;
+    CRITICAL_SECTION m_csObjMap = {};
+    bool m_bCsInitialized = false;
+};
+
+// Defined by the server: the one module of this DLL.
+extern CComModule g_Module;

@@ -1,0 +1,10 @@
+#pragma once
+// Applies a registration script to the registry. The script is parsed whole before anything is
+// written, so a script that does not parse changes nothing.
+#include <windows.h>
+
+namespace kit {
+// pszModulePath replaces %MODULE% and %MODULE_RAW%, with each single quote doubled so that it
+// stays inside the script's quoted strings.
+HRESULT RunRegistrationScript(LPCSTR pszScript, size_t cchScript, LPCSTR pszModulePath, BOOL bRegister);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Window base, window traits and the window implementation that routes messages to a message map.
+#include <windows.h>
+#include "MessageMap.h"
+
+class CWindow
+{
+public:
+    HWND m_hWnd = nullptr;
+
+    CWindow() = default;
+    explicit CWindow(HWND hWnd) : m_hWnd(hWnd) {}
+
+    operator HWND() const { return m_hWnd; }
+
+    BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
+    BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    BOOL DestroyWindow() { return ::DestroyWindow(m_hWnd); }
+    BOOL GetClientRect(LPRECT lpRect) const { return ::GetClientRect(m_hWnd, lpRect); }
+    HWND GetParent() const { return ::GetParent(m_hWnd); }
+    HDC BeginPaint(LPPAINTSTRUCT lpPaint) { return ::BeginPaint(m_hWnd, lpPaint); }
+    void EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
+    int MessageBoxA(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK)
+    {
+        return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
+    }
+};
+
+template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0>
+class CWinTraits
+{
+public:
+    static DWORD GetWndStyle(DWORD dwStyle) { return dwStyle ? dwStyle : t_dwStyle; }
+    static DWORD GetWndExStyle(DWORD dwExStyle) { return dwExStyle ? dwExStyle : t_dwExStyle; }
+};
+
+typedef CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0> CControlWinTraits;
+
+namespace kit {
+// Handed through CreateWindowEx to the default class's first procedure, which binds the new
+// handle to its object and installs the object's own procedure.
+struct CreateWindowData
+{
+    void* pThis;
+    WNDPROC(*pfnBind)(void* pThis, HWND hWnd);
+};
+
+// The one window class of the kit, registered for this module on first creation.
+LPCSTR RegisterDefaultWindowClass();
+void UnregisterDefaultWindowClass();
+HINSTANCE ModuleInstance();
+}
+
+template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
+class CWindowImpl : public TBase
+{
+public:
+    CWindowImpl() = default;
+    CWindowImpl(const CWindowImpl&) = delete;
+    CWindowImpl& operator=(const CWindowImpl&) = delete;
+
+    virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+        DWORD dwMsgMapID = 0) = 0;
+
+    // A window that outlives its object falls back to default processing instead of calling into freed memory.
+    virtual ~CWindowImpl()
+    {
+        if (this->m_hWnd && ::IsWindow(this->m_hWnd))
+            ::SetWindowLongPtrA(this->m_hWnd, GWLP_USERDATA, 0);
+    }
+
+    virtual WNDPROC GetWindowProc() { return WindowProc; }
+    virtual void OnFinalMessage(HWND) {}
+
+    HWND Create(HWND hWndParent, RECT& rcPos, LPCSTR szWindowName = nullptr, DWORD dwStyle = 0,
+        DWORD dwExStyle = 0, UINT nID = 0)
+    {
+        LPCSTR pszClass = kit::RegisterDefaultWindowClass();
+        if (!pszClass)
+            return nullptr;
+        dwStyle = TWinTraits::GetWndStyle(dwStyle);
+        dwExStyle = TWinTraits::GetWndExStyle(dwExStyle);
+        kit::CreateWindowData cwd = {static_cast<CWindowImpl*>(this), &Bind};
+        HWND hWnd = ::CreateWindowExA(dwExStyle, pszClass, szWindowName, dwStyle, rcPos.left, rcPos.top,
+            rcPos.right - rcPos.left, rcPos.bottom - rcPos.top, hWndParent,
+            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), kit::ModuleInstance(), &cwd);
+        if (!hWnd)
+            this->m_hWnd = nullptr;
+        return hWnd;
+    }
+
+    static WNDPROC Bind(void* pvThis, HWND hWnd)
+    {
+        auto pThis = static_cast<CWindowImpl*>(pvThis);
+        pThis->m_hWnd = hWnd;
+        ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pThis));
+        return pThis->GetWindowProc();
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        auto pThis = reinterpret_cast<CWindowImpl*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+        if (!pThis)
+            return ::DefWindowProcA(hWnd, uMsg, wParam, lParam);
+        LRESULT lResult = 0;
+        BOOL bHandled = FALSE;
+        try {
+            bHandled = pThis->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0);
+        } catch (...) {
+            // Nothing may unwind into the window manager.
+            bHandled = TRUE;
+            lResult = 0;
+        }
+        if (!bHandled)
+            lResult = ::DefWindowProcA(hWnd, uMsg, wParam, lParam);
+        if (uMsg == WM_NCDESTROY) {
+            ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+            pThis->m_hWnd = nullptr;
+            try {
+                pThis->OnFinalMessage(hWnd);
+            } catch (...) {
+            }
+        }
+        return lResult;
+    }
+};

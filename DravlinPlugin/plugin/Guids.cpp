@@ -1,0 +1,7 @@
+// The one translation unit that defines the project's own GUIDs.
+#include <windows.h>
+#include <ole2.h>
+#include <wmp.h>
+#include <initguid.h>
+#include "plugin/Guids.h"
+#include "plugin/PluginUI.h"

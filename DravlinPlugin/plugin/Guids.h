@@ -1,0 +1,6 @@
+#pragma once
+#include <windows.h>
+#include <guiddef.h>
+
+// {98087140-3C14-4A0F-98A8-A72535960ED8}
+DEFINE_GUID(CLSID_DravlinPlugin, 0x98087140, 0x3c14, 0x4a0f, 0x98, 0xa8, 0xa7, 0x25, 0x35, 0x96, 0x0e, 0xd8);

@@ -1,0 +1,3 @@
+// The player's GUIDs, defined once for the host.
+#include <initguid.h>
+#include <wmp.h>

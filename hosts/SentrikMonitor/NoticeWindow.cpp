@@ -1,0 +1,65 @@
+#include "NoticeWindow.h"
+
+#include "Sentrik.h"
+
+#include <cstdio>
+
+namespace {
+
+const wchar_t kClassName[] = L"SentrikMonitorListener";
+
+LRESULT CALLBACK NoticeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE)
+    {
+        const CREATESTRUCTW *pcs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pcs->lpCreateParams));
+    }
+    NOTICECOUNTS *pCounts = reinterpret_cast<NOTICECOUNTS *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg != SENTRIK_WM_NOTICE || !pCounts)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+
+    HWND hwndNoticed = reinterpret_cast<HWND>(wParam);
+    const bool fFollowed = hwndNoticed && hwndNoticed == pCounts->hwndFollow;
+    ++pCounts->cNotices;
+    if (fFollowed)
+        ++pCounts->cFollowed;
+
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    char szTime[16];
+    std::snprintf(szTime, sizeof(szTime), "%02u:%02u:%02u.%03u", st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+    PrintWindowLine(szTime, hwndNoticed, fFollowed ? "  followed" : "");
+    return 0;
+}
+
+}  // namespace
+
+bool CreateNoticeWindow(NOTICECOUNTS *pCounts, CWindow *pWindow)
+{
+    HINSTANCE hinst = GetModuleHandleW(nullptr);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = NoticeWindowProc;
+    wc.hInstance = hinst;
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassW(&wc))
+        return false;
+    pWindow->Reset(CreateWindowExW(0, kClassName, L"SentrikMonitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, hinst,
+                                   pCounts));
+    return static_cast<bool>(*pWindow);
+}
+
+// Reads the title without sending the window a message: a hung window must not stall the monitor.
+void PrintWindowLine(const char *pszPrefix, HWND hwnd, const char *pszSuffix)
+{
+    wchar_t wszTitle[256] = {};
+    InternalGetWindowText(hwnd, wszTitle, ARRAYSIZE(wszTitle));
+    char szTitle[768] = {};
+    WideCharToMultiByte(CP_UTF8, 0, wszTitle, -1, szTitle, sizeof(szTitle), nullptr, nullptr);
+    DWORD dwProcess = 0;
+    GetWindowThreadProcessId(hwnd, &dwProcess);
+    std::printf("%s  0x%08lX  pid %-6lu  \"%s\"%s\n", pszPrefix,
+                static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hwnd)), static_cast<unsigned long>(dwProcess),
+                szTitle, pszSuffix);
+    std::fflush(stdout);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// What the end-to-end tests share: the built files, running programs, the plug-in's registration,
+// the companion's installation, media files and the plug-in DLL's load state.
+#include "Holders.h"
+#include "StandinRecords.h"
+
+#include <string>
+#include <vector>
+
+inline constexpr wchar_t kPluginClsid[] = L"{98087140-3C14-4A0F-98A8-A72535960ED8}";
+inline constexpr wchar_t kPluginDllName[] = L"DravlinPlugin.dll";
+
+std::wstring PluginDllPath();
+std::wstring PlayerHostPath();
+std::wstring StandinPath(const wchar_t* program);  // L"Vistrel" or L"Pictavo"
+
+struct ProcessResult {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;  // stdout and stderr together
+    bool finished = false;
+};
+// Runs the command line to its end (at most timeoutMs), pumping this thread's messages meanwhile.
+ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 60000);
+
+DWORD RunRegsvr32(bool unregister);
+
+// Registered for the test's lifetime; unregistered at its end.
+class ScopedRegistration {
+public:
+    ScopedRegistration();
+    ~ScopedRegistration();
+    DWORD RegisterExit() const { return m_exit; }
+
+private:
+    DWORD m_exit;
+};
+
+// A folder of its own for one test, removed with its contents at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::wstring& Path() const { return m_path; }
+    std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
+
+private:
+    std::wstring m_path;
+};
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::wstring MakeMedia(const TempFolder& folder, const std::wstring& name, bool marked);
+
+// The stand-ins copied into a folder, the vendor keys pointing there, and their log named in the
+// environment that the started programs inherit. Undone at the end.
+class CompanionInstall {
+public:
+    explicit CompanionInstall(const TempFolder& folder);
+    ~CompanionInstall();
+    const std::wstring& AppPath() const { return m_appPath; }
+    std::vector<StandinStart> WaitForStarts(size_t count, DWORD timeoutMs = 10000) const;
+    std::vector<StandinStart> Starts() const { return ReadStandinRecords(m_log); }
+
+private:
+    std::wstring m_appPath;
+    std::wstring m_log;
+};
+
+bool PluginDllLoaded();
+// CoFreeUnusedLibraries, then whether the DLL is gone from the process.
+bool FreePluginDll();
+
+bool KeyExists(HKEY root, const std::wstring& path);
+std::vector<std::wstring> ValueNames(HKEY root, const std::wstring& path);
+
+void PumpFor(DWORD ms);
+bool ReplyVisible(HWND reply);
+std::string Narrow(const std::wstring& text);

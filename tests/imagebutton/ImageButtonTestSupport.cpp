@@ -1,0 +1,426 @@
+#include "ImageButtonTestSupport.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace ibtest {
+
+Canvas::Canvas(int width, int height, COLORREF fill)
+    : m_width(width), m_height(height), m_dc(CreateCompatibleDC(nullptr)), m_dib(nullptr),
+      m_previous(nullptr), m_bits(nullptr)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    m_dib = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bits = static_cast<DWORD *>(bits);
+    m_previous = SelectObject(m_dc, m_dib);
+    DWORD value = GetBValue(fill) | (GetGValue(fill) << 8) | (GetRValue(fill) << 16);
+    for (int i = 0; i < width * height; ++i)
+        m_bits[i] = value;
+}
+
+Canvas::~Canvas()
+{
+    SelectObject(m_dc, m_previous);
+    DeleteObject(m_dib);
+    DeleteDC(m_dc);
+}
+
+COLORREF Canvas::At(int x, int y) const
+{
+    DWORD v = m_bits[y * m_width + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+int Canvas::Count(COLORREF color) const
+{
+    int n = 0;
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            n += At(x, y) == color;
+    return n;
+}
+
+RECT Canvas::BoundsOf(COLORREF color) const
+{
+    RECT r = {m_width, m_height, -1, -1};
+    for (int y = 0; y < m_height; ++y)
+    {
+        for (int x = 0; x < m_width; ++x)
+        {
+            if (At(x, y) != color)
+                continue;
+            r.left = x < r.left ? x : r.left;
+            r.top = y < r.top ? y : r.top;
+            r.right = x + 1 > r.right ? x + 1 : r.right;
+            r.bottom = y + 1 > r.bottom ? y + 1 : r.bottom;
+        }
+    }
+    if (r.right < 0)
+        return RECT{0, 0, 0, 0};
+    return r;
+}
+
+std::vector<DWORD> Canvas::Pixels() const
+{
+    GdiFlush();
+    std::vector<DWORD> pixels(m_bits, m_bits + m_width * m_height);
+    for (DWORD &p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+bool Canvas::SameAs(const Canvas &other) const
+{
+    return Pixels() == other.Pixels();
+}
+
+static std::vector<std::pair<WORD, WORD>> parentCommands;
+
+std::vector<std::pair<WORD, WORD>> &ParentCommands()
+{
+    return parentCommands;
+}
+
+LRESULT CALLBACK TestParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        parentCommands.emplace_back(HIWORD(wParam), LOWORD(wParam));
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+static const char *RegisterParentClass()
+{
+    static const char name[] = "ImageButtonTestParent";
+    static bool registered = false;
+    if (!registered)
+    {
+        WNDCLASSEXA wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = TestParentProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = name;
+        registered = RegisterClassExA(&wc) != 0;
+    }
+    return name;
+}
+
+ButtonWindows::ButtonWindows(int width, int height, const char *caption, DWORD extraStyle, bool visible)
+    : m_parent(nullptr), m_button(nullptr), m_width(width), m_height(height)
+{
+    m_parent = CreateWindowExA(0, RegisterParentClass(), "image button test",
+                               WS_POPUP | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 100, 100,
+                               width + 60, height + 60, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    m_button = AddButton(10, 10, width, height, caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | extraStyle);
+}
+
+ButtonWindows::~ButtonWindows()
+{
+    if (IsWindow(m_parent))
+        DestroyWindow(m_parent);
+}
+
+HWND ButtonWindows::AddButton(int x, int y, int width, int height, const char *caption, DWORD style)
+{
+    static int nextId = 2001;
+    return CreateWindowExA(0, "BUTTON", caption, style, x, y, width, height, m_parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+DRAWITEMSTRUCT ButtonWindows::Paint(const Canvas &canvas, UINT itemState) const
+{
+    return PaintButton(m_button, canvas, itemState);
+}
+
+DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas &canvas, UINT itemState) const
+{
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = GetDlgCtrlID(button);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = itemState;
+    dis.hwndItem = button;
+    dis.hDC = canvas.dc();
+    RECT client;
+    GetClientRect(button, &client);
+    dis.rcItem = client;
+    SendMessageA(m_parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    GdiFlush();
+    return dis;
+}
+
+HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> &pixels, int bitsPerPixel)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(dc, x, y, pixels[y * width + x]);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+HBITMAP MakeSolidBitmap(int width, int height, COLORREF color, int bitsPerPixel)
+{
+    return MakeBitmapFromPixels(width, height, std::vector<COLORREF>(width * height, color), bitsPerPixel);
+}
+
+HICON MakeIconFromPixels(int width, int height, const std::vector<COLORREF> &pixels, BOOL isIcon,
+                         DWORD xHotspot, DWORD yHotspot)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP color = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, color);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(dc, x, y, pixels[y * width + x]);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    std::vector<BYTE> maskBits(((width + 15) / 16) * 2 * height, 0);
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, maskBits.data());
+    ICONINFO info = {};
+    info.fIcon = isIcon;
+    info.xHotspot = xHotspot;
+    info.yHotspot = yHotspot;
+    info.hbmMask = mask;
+    info.hbmColor = color;
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(color);
+    return icon;
+}
+
+HICON MakeSolidIcon(int width, int height, COLORREF color)
+{
+    return MakeIconFromPixels(width, height, std::vector<COLORREF>(width * height, color));
+}
+
+COLORREF PixelOf(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+BITMAP InfoOf(HBITMAP bitmap)
+{
+    BITMAP bm = {};
+    GetObjectA(bitmap, sizeof(bm), &bm);
+    return bm;
+}
+
+SIZE SizeOfIcon(HICON icon)
+{
+    ICONINFO info = {};
+    SIZE size = {0, 0};
+    if (!GetIconInfo(icon, &info))
+        return size;
+    BITMAP bm = InfoOf(info.hbmColor);
+    size.cx = bm.bmWidth;
+    size.cy = bm.bmHeight;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return size;
+}
+
+COLORREF IconColorAt(HICON icon, int x, int y)
+{
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info))
+        return CLR_INVALID;
+    COLORREF c = PixelOf(info.hbmColor, x, y);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return c;
+}
+
+// Replacing the executable's import slots catches every call that the linked-in module makes.
+static void *PatchImport(const char *function, void *replacement)
+{
+    BYTE *base = reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr));
+    auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
+    auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto *desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); desc->Name; ++desc)
+    {
+        if (!desc->OriginalFirstThunk)
+            continue;
+        auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->OriginalFirstThunk);
+        auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots)
+        {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+            if (strcmp(reinterpret_cast<const char *>(byName->Name), function) != 0)
+                continue;
+            DWORD protection;
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
+            void *original = reinterpret_cast<void *>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<DWORD_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
+            return original;
+        }
+    }
+    return nullptr;
+}
+
+typedef BOOL(WINAPI *DeleteObjectProc)(HGDIOBJ);
+typedef BOOL(WINAPI *DestroyIconProc)(HICON);
+static DeleteObjectProc realDeleteObject;
+static DestroyIconProc realDestroyIcon;
+static std::vector<HGDIOBJ> deletedObjects;
+static std::vector<HICON> destroyedIcons;
+
+static BOOL WINAPI CountingDeleteObject(HGDIOBJ object)
+{
+    deletedObjects.push_back(object);
+    return realDeleteObject(object);
+}
+
+static BOOL WINAPI CountingDestroyIcon(HICON icon)
+{
+    destroyedIcons.push_back(icon);
+    return realDestroyIcon(icon);
+}
+
+DestroyRecorder::DestroyRecorder()
+{
+    deletedObjects.clear();
+    destroyedIcons.clear();
+    realDeleteObject = reinterpret_cast<DeleteObjectProc>(
+        PatchImport("DeleteObject", reinterpret_cast<void *>(CountingDeleteObject)));
+    realDestroyIcon = reinterpret_cast<DestroyIconProc>(
+        PatchImport("DestroyIcon", reinterpret_cast<void *>(CountingDestroyIcon)));
+    m_installed = realDeleteObject && realDestroyIcon;
+}
+
+DestroyRecorder::~DestroyRecorder()
+{
+    if (realDeleteObject)
+        PatchImport("DeleteObject", reinterpret_cast<void *>(realDeleteObject));
+    if (realDestroyIcon)
+        PatchImport("DestroyIcon", reinterpret_cast<void *>(realDestroyIcon));
+}
+
+int DestroyRecorder::TimesDeleted(HGDIOBJ object) const
+{
+    int n = 0;
+    for (HGDIOBJ h : deletedObjects)
+        n += h == object;
+    return n;
+}
+
+int DestroyRecorder::TimesDestroyed(HICON icon) const
+{
+    int n = 0;
+    for (HICON h : destroyedIcons)
+        n += h == icon;
+    return n;
+}
+
+const std::vector<HGDIOBJ> &DestroyRecorder::Deleted() const
+{
+    return deletedObjects;
+}
+
+const std::vector<HICON> &DestroyRecorder::Destroyed() const
+{
+    return destroyedIcons;
+}
+
+static std::vector<std::pair<HWND, AfterDestroy>> watched;
+static HHOOK watchHook;
+
+static LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT *ret = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
+    if (code == HC_ACTION && ret->message == WM_DESTROY)
+    {
+        for (auto &w : watched)
+        {
+            if (w.first != ret->hwnd)
+                continue;
+            w.second.seen = true;
+            w.second.proc = GetWindowLongPtrA(ret->hwnd, GWLP_WNDPROC);
+            w.second.property = GetPropA(ret->hwnd, "ImageButtonOriginalProc");
+        }
+    }
+    return CallNextHookEx(watchHook, code, wParam, lParam);
+}
+
+DestroyWatcher::DestroyWatcher(std::vector<HWND> windows)
+{
+    watched.clear();
+    for (HWND w : windows)
+        watched.push_back({w, AfterDestroy{false, 0, nullptr}});
+    watchHook = SetWindowsHookExA(WH_CALLWNDPROCRET, WatchDestroy, nullptr, GetCurrentThreadId());
+}
+
+DestroyWatcher::~DestroyWatcher()
+{
+    UnhookWindowsHookEx(watchHook);
+    watched.clear();
+}
+
+AfterDestroy DestroyWatcher::Of(HWND hwnd) const
+{
+    for (const auto &w : watched)
+        if (w.first == hwnd)
+            return w.second;
+    return AfterDestroy{false, 0, nullptr};
+}
+
+bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (done())
+            return true;
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::string Describe(COLORREF c)
+{
+    char text[48];
+    snprintf(text, sizeof(text), "RGB(%u, %u, %u)", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+} // namespace ibtest

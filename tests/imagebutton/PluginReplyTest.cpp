@@ -1,0 +1,149 @@
+// The image button as the plug-in uses it: the real DravlinPlugin.dll, its pane and its "Reply".
+#include <initguid.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ImageButtonTestSupport.h"
+#include "plugin/Guids.h"
+#include "plugin/PluginUI.h"
+
+using namespace ibtest;
+
+namespace {
+
+typedef HRESULT(STDAPICALLTYPE *DllGetClassObjectProc)(REFCLSID, REFIID, void **);
+
+std::string WindowsPath(std::string path)
+{
+    for (char &c : path)
+        c = c == '/' ? '\\' : c;
+    return path[0] == '\\' ? "Z:" + path : path;
+}
+
+class PluginReply : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        dll = LoadLibraryA(WindowsPath(PLUGIN_DLL_PATH).c_str());
+        ASSERT_NE(dll, nullptr) << "cannot load " << PLUGIN_DLL_PATH;
+        auto getClassObject = reinterpret_cast<DllGetClassObjectProc>(
+            reinterpret_cast<void *>(GetProcAddress(dll, "DllGetClassObject")));
+        ASSERT_NE(getClassObject, nullptr);
+        IClassFactory *factory = nullptr;
+        ASSERT_EQ(getClassObject(CLSID_DravlinPlugin, IID_IClassFactory, reinterpret_cast<void **>(&factory)), S_OK);
+        HRESULT hr = factory->CreateInstance(nullptr, IID_IWMPPluginUI, reinterpret_cast<void **>(&plugin));
+        factory->Release();
+        ASSERT_EQ(hr, S_OK);
+
+        host = CreateWindowExA(0, "STATIC", "player", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(plugin->Create(host, &pane), S_OK);
+        reply = GetDlgItem(pane, 2001);
+        ASSERT_NE(reply, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (plugin)
+        {
+            plugin->Destroy();
+            plugin->Release();
+        }
+        if (host)
+            DestroyWindow(host);
+        if (dll)
+            FreeLibrary(dll);
+        CoUninitialize();
+    }
+
+    DRAWITEMSTRUCT PaintReply(const Canvas &canvas)
+    {
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = 2001;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hwndItem = reply;
+        dis.hDC = canvas.dc();
+        dis.rcItem = RECT{0, 0, 150, 108};
+        SendMessageA(pane, WM_DRAWITEM, 2001, reinterpret_cast<LPARAM>(&dis));
+        GdiFlush();
+        return dis;
+    }
+
+    // The 150 x 108 face fills the button; with the caption limit the image stands one pixel right.
+    ::testing::AssertionResult ShowsBitmap(const Canvas &canvas, int id)
+    {
+        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(dll, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+        if (!bitmap)
+            return ::testing::AssertionFailure() << "bitmap " << id << " is not in the DLL";
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < 108; ++y)
+        {
+            for (int x = 0; x + 1 < 150; ++x)
+            {
+                COLORREF expected = GetPixel(dc, x, y);
+                if (canvas.At(x + 1, y) == expected)
+                    continue;
+                if (!wrong++)
+                    first = "at (" + std::to_string(x + 1) + ", " + std::to_string(y) + ") expected " +
+                            Describe(expected) + ", saw " + Describe(canvas.At(x + 1, y));
+            }
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        if (wrong)
+            return ::testing::AssertionFailure() << wrong << " pixels differ from bitmap " << id << ", first " << first;
+        return ::testing::AssertionSuccess();
+    }
+
+    HMODULE dll = nullptr;
+    IWMPPluginUI *plugin = nullptr;
+    HWND host = nullptr;
+    HWND pane = nullptr;
+    HWND reply = nullptr;
+};
+
+TEST_F(PluginReply, ShowsBitmap112AndBitmap111WhileHot)
+{
+    EXPECT_EQ(GetWindowLongA(reply, GWL_STYLE) & 0xF, BS_OWNERDRAW);
+    Canvas idle(150, 108, RGB(255, 0, 255));
+    PaintReply(idle);
+    EXPECT_TRUE(ShowsBitmap(idle, 112));
+
+    ShowWindow(reply, SW_SHOW);
+    RECT rc;
+    GetWindowRect(pane, &rc);
+    POINT over = {rc.left + 50, rc.top + 50};
+    SetCursorPos(over.x, over.y);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = (over.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (over.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &input, sizeof(input));
+    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == reply; })) << "the mouse over Reply did not capture it";
+
+    Canvas hot(150, 108, RGB(255, 0, 255));
+    PaintReply(hot);
+    EXPECT_TRUE(ShowsBitmap(hot, 111));
+
+    SetCursorPos(rc.right + 300, rc.bottom + 300);
+    input.mi.dx = ((rc.right + 300) * 65536) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = ((rc.bottom + 300) * 65536) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &input, sizeof(input));
+    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; })) << "leaving Reply kept the capture";
+    Canvas left(150, 108, RGB(255, 0, 255));
+    PaintReply(left);
+    EXPECT_TRUE(ShowsBitmap(left, 112)) << "after the mouse left";
+}
+
+} // namespace

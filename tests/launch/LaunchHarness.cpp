@@ -1,0 +1,356 @@
+#include <windows.h>
+#include <ole2.h>
+#include <wmp.h>
+// Defines the plug-in's own identifiers in this test; the player's come from their headers.
+#include <initguid.h>
+#include "plugin/Guids.h"
+#include "plugin/PluginUI.h"
+
+#include "LaunchHarness.h"
+
+#include <cwctype>
+
+namespace {
+
+const char kVendorParent[] = "Software\\Orbanek";
+const char kVendorKey[] = "Software\\Orbanek\\Vistrel";
+const wchar_t kParentClass[] = L"DravlinLaunchTestParent";
+
+thread_local MessageBoxCatcher* t_pCatcher = nullptr;
+
+void DeleteTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring child = path + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(child);
+            else
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(hFind, &fd));
+        FindClose(hFind);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+void RemoveVendorKeys(HKEY hkeyRoot)
+{
+    RegDeleteTreeA(hkeyRoot, kVendorKey);
+    RegDeleteKeyA(hkeyRoot, kVendorKey);
+    RegDeleteKeyA(hkeyRoot, kVendorParent);  // only if empty: fails when anything else lives there
+}
+
+void WriteValue(HKEY hkeyRoot, const std::string& subKey, const char* pszName, DWORD dwType,
+                const std::string& bytes)
+{
+    HKEY hkey = nullptr;
+    LONG lStatus = RegCreateKeyExA(hkeyRoot, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                   &hkey, nullptr);
+    ASSERT_EQ(ERROR_SUCCESS, lStatus) << "creating " << subKey;
+    lStatus = RegSetValueExA(hkey, pszName, 0, dwType,
+                             reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size()));
+    RegCloseKey(hkey);
+    ASSERT_EQ(ERROR_SUCCESS, lStatus) << "writing " << subKey << "\\" << pszName;
+}
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+std::wstring TestTempRoot()
+{
+    wchar_t wszTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, wszTemp);
+    return std::wstring(wszTemp) + L"dravlin-launch-" + std::to_wstring(GetCurrentProcessId()) +
+           L"-" + std::to_wstring(GetTickCount());
+}
+
+}  // namespace
+
+std::wstring WinePath(const char* pszLinuxPath)
+{
+    std::wstring path = L"Z:";
+    for (const char* p = pszLinuxPath; *p; ++p)
+        path += *p == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return path;
+}
+
+bool ToAnsi(const std::wstring& text, std::string& ansi)
+{
+    ansi.clear();
+    if (text.empty())
+        return true;
+    BOOL usedDefault = FALSE;
+    int cb = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
+                                 static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
+    if (cb <= 0 || usedDefault)
+        return false;
+    ansi.resize(static_cast<size_t>(cb));
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                        &ansi[0], cb, nullptr, &usedDefault);
+    return !usedDefault;
+}
+
+std::string Narrow(const std::wstring& w)
+{
+    if (w.empty())
+        return std::string();
+    int cb = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0,
+                                 nullptr, nullptr);
+    std::string s(static_cast<size_t>(cb), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &s[0], cb, nullptr,
+                        nullptr);
+    return s;
+}
+
+::testing::AssertionResult SamePath(const std::wstring& expected, const std::wstring& actual)
+{
+    if (CompareStringOrdinal(expected.c_str(), -1, actual.c_str(), -1, TRUE) == CSTR_EQUAL)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected path [" << Narrow(expected) << "], seen [" << Narrow(actual) << "]";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CompanionRegistry::CompanionRegistry() { Clear(); }
+CompanionRegistry::~CompanionRegistry() { Clear(); }
+
+void CompanionRegistry::Clear()
+{
+    RemoveVendorKeys(HKEY_LOCAL_MACHINE);
+    RemoveVendorKeys(HKEY_CURRENT_USER);
+}
+
+void CompanionRegistry::SetCurrentVersion(const std::string& version, HKEY hkeyRoot)
+{
+    WriteValue(hkeyRoot, kVendorKey, "CURRENTVERSION", REG_SZ, version + '\0');
+}
+
+void CompanionRegistry::SetAppPath(const std::string& version, const std::string& appPath,
+                                   HKEY hkeyRoot)
+{
+    WriteValue(hkeyRoot, std::string(kVendorKey) + "\\" + version, "AppPath", REG_SZ,
+               appPath + '\0');
+}
+
+void CompanionRegistry::SetRawValue(const std::string& subKey, const char* pszName,
+                                    const std::string& bytes, DWORD dwType, HKEY hkeyRoot)
+{
+    WriteValue(hkeyRoot, subKey, pszName, dwType, bytes);
+}
+
+void CompanionRegistry::Install(const std::string& version, const std::wstring& directory)
+{
+    std::string ansiDirectory;
+    ASSERT_TRUE(ToAnsi(directory, ansiDirectory))
+        << "the directory has no exact form in code page " << GetACP();
+    SetCurrentVersion(version);
+    SetAppPath(version, ansiDirectory);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MessageBoxCatcher::MessageBoxCatcher()
+{
+    t_pCatcher = this;
+    m_hhook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+    EXPECT_NE(nullptr, m_hhook) << "WH_CBT hook on the test thread, error " << GetLastError();
+}
+
+MessageBoxCatcher::~MessageBoxCatcher()
+{
+    if (m_hhook)
+        UnhookWindowsHookEx(m_hhook);
+    t_pCatcher = nullptr;
+}
+
+LRESULT CALLBACK MessageBoxCatcher::CbtProc(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_ACTIVATE && t_pCatcher)
+        t_pCatcher->Catch(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+void MessageBoxCatcher::Catch(HWND hwnd)
+{
+    wchar_t wszClass[64] = {};
+    GetClassNameW(hwnd, wszClass, ARRAYSIZE(wszClass));
+    if (lstrcmpW(wszClass, L"#32770") != 0)
+        return;
+    for (HWND hwndSeen : m_seen)
+        if (hwndSeen == hwnd)
+            return;
+    m_seen.push_back(hwnd);
+
+    Box box;
+    wchar_t wsz[512] = {};
+    // The message text sits in the static control with id 0xFFFF.
+    GetDlgItemTextW(hwnd, 0xFFFF, wsz, ARRAYSIZE(wsz));
+    box.text = wsz;
+    wsz[0] = 0;
+    GetWindowTextW(hwnd, wsz, ARRAYSIZE(wsz));
+    box.caption = wsz;
+    box.hwndOwner = GetWindow(hwnd, GW_OWNER);
+    box.hasOk = GetDlgItem(hwnd, IDOK) != nullptr;
+    box.hasCancel = GetDlgItem(hwnd, IDCANCEL) != nullptr;
+    // The icon control (stc1) is there in every box; only an icon style gives it an icon.
+    HWND hwndIcon = GetDlgItem(hwnd, 0x0440);
+    box.hasIcon = hwndIcon && SendMessageW(hwndIcon, STM_GETICON, 0, 0) != 0;
+    m_boxes.push_back(box);
+    PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void LaunchTest::SetUp()
+{
+    m_comInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    m_tempRoot = TestTempRoot();
+    ASSERT_TRUE(CreateDirectoryW(m_tempRoot.c_str(), nullptr)) << Narrow(m_tempRoot);
+    logPath = m_tempRoot + L"\\starts.log";
+    SetEnvironmentVariableW(L"DRAVLIN_STANDIN_LOG", logPath.c_str());
+    SetEnvironmentVariableW(L"DRAVLIN_STANDIN_SHOW", nullptr);
+
+    SetMedia(L"D:\\Media\\talk.wmv");
+
+    std::wstring dll = WinePath(DRAVLIN_PLUGIN_DLL);
+    m_hmodPlugin = LoadLibraryW(dll.c_str());
+    ASSERT_NE(nullptr, m_hmodPlugin) << "loading " << Narrow(dll) << ", error " << GetLastError();
+    auto pfnGetClassObject = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
+        reinterpret_cast<void*>(GetProcAddress(m_hmodPlugin, "DllGetClassObject")));
+    ASSERT_NE(nullptr, pfnGetClassObject) << "DllGetClassObject is not exported";
+    IClassFactory* pFactory = nullptr;
+    HRESULT hr = pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory,
+                                   reinterpret_cast<void**>(&pFactory));
+    ASSERT_EQ(S_OK, hr) << "DllGetClassObject";
+    ASSERT_NE(nullptr, pFactory);
+    hr = pFactory->CreateInstance(nullptr, IID_IWMPPluginUI, reinterpret_cast<void**>(&m_pPlugin));
+    pFactory->Release();
+    ASSERT_EQ(S_OK, hr) << "CreateInstance";
+    ASSERT_NE(nullptr, m_pPlugin);
+    ASSERT_EQ(S_OK, m_pPlugin->SetCore(&core));
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kParentClass;
+    RegisterClassW(&wc);
+    m_hwndParent = CreateWindowExW(0, kParentClass, L"launch test", WS_OVERLAPPEDWINDOW, 0, 0, 400,
+                                   300, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, m_hwndParent) << "a top-level window needs a display";
+    ASSERT_EQ(S_OK, m_pPlugin->Create(m_hwndParent, &hwndPane));
+    ASSERT_TRUE(IsWindow(hwndPane));
+}
+
+void LaunchTest::TearDown()
+{
+    if (m_pPlugin) {
+        m_pPlugin->Destroy();
+        m_pPlugin->SetCore(nullptr);
+        m_pPlugin->Release();
+        m_pPlugin = nullptr;
+    }
+    if (m_hwndParent)
+        DestroyWindow(m_hwndParent);
+    if (!m_previousDirectory.empty())
+        SetCurrentDirectoryW(m_previousDirectory.c_str());
+    for (const std::wstring& path : m_planted) {
+        for (int attempt = 0; attempt < 20 && !DeleteFileW(path.c_str()); ++attempt)
+            Sleep(100);
+    }
+    if (m_hmodPlugin)
+        FreeLibrary(m_hmodPlugin);
+    registry.Clear();
+    SetEnvironmentVariableW(L"DRAVLIN_STANDIN_LOG", nullptr);
+    // Stand-ins still exiting keep their files for a moment.
+    for (int attempt = 0; attempt < 20 && !m_tempRoot.empty(); ++attempt) {
+        DeleteTree(m_tempRoot);
+        if (GetFileAttributesW(m_tempRoot.c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+        Sleep(100);
+    }
+    if (m_comInitialized)
+        CoUninitialize();
+}
+
+std::wstring LaunchTest::MakeInstallation(const std::wstring& name)
+{
+    std::wstring directory = m_tempRoot + L"\\" + name;
+    EXPECT_TRUE(CreateDirectoryW(directory.c_str(), nullptr)) << Narrow(directory);
+    EXPECT_TRUE(CopyFileW(WinePath(VISTREL_STANDIN_EXE).c_str(),
+                          (directory + L"\\Vistrel.exe").c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(WinePath(PICTAVO_STANDIN_EXE).c_str(),
+                          (directory + L"\\Pictavo.exe").c_str(), FALSE));
+    return directory;
+}
+
+void LaunchTest::PlantProgramsAtDriveRoot()
+{
+    wchar_t wszCurrent[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, wszCurrent);
+    m_previousDirectory = wszCurrent;
+    ASSERT_TRUE(SetCurrentDirectoryW(m_tempRoot.c_str()));
+    std::wstring root = m_tempRoot.substr(0, 3);  // "C:\"
+    const std::pair<const char*, const wchar_t*> programs[] = {
+        {VISTREL_STANDIN_EXE, L"Vistrel.exe"}, {PICTAVO_STANDIN_EXE, L"Pictavo.exe"}};
+    for (const auto& program : programs) {
+        std::wstring target = root + program.second;
+        ASSERT_TRUE(CopyFileW(WinePath(program.first).c_str(), target.c_str(), FALSE))
+            << Narrow(target);
+        m_planted.push_back(target);
+    }
+}
+
+LRESULT LaunchTest::Command(UINT id, WORD code)
+{
+    return SendMessageW(hwndPane, WM_COMMAND, MAKEWPARAM(id, code),
+                        reinterpret_cast<LPARAM>(GetDlgItem(hwndPane, static_cast<int>(id))));
+}
+
+void LaunchTest::SetMedia(const std::wstring& url, double duration)
+{
+    media.strSourceURL = url;
+    media.dDuration = duration;
+    core.SetCurrentMedia(&media);
+}
+
+void LaunchTest::DetachCore()
+{
+    ASSERT_EQ(S_OK, m_pPlugin->SetCore(nullptr));
+}
+
+std::vector<StandinStart> LaunchTest::WaitForStarts(size_t count)
+{
+    return WaitForStandinRecords(logPath, count, 20000);
+}
+
+void LaunchTest::ExpectNothingStarted()
+{
+    std::wstring marker = WinePath(VISTREL_STANDIN_EXE);
+    std::wstring commandLine = L"\"" + marker + L"\" marker";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(marker.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 20000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // A start made before the marker would be written by now, or very soon after it.
+    Sleep(300);
+    std::vector<StandinStart> starts = ReadStandinRecords(logPath);
+    ASSERT_FALSE(starts.empty()) << "the marker start left no record in " << Narrow(logPath);
+    std::wstring seen;
+    for (const StandinStart& start : starts)
+        seen += L"\n  " + start.cmdline;
+    EXPECT_EQ(1u, starts.size()) << "expected no start besides the marker, seen:" << Narrow(seen);
+    EXPECT_EQ(L"marker", starts.back().Arguments());
+}

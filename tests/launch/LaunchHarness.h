@@ -1,0 +1,119 @@
+#pragma once
+// What the launch tests stand on: the plug-in loaded from its DLL with a pane under a parent
+// window, the companion's registry entries, installation directories holding the stand-ins,
+// the stand-ins' records and the message box caught on the test's own thread.
+#include <windows.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeCore.h"
+#include "StandinRecords.h"
+#include "plugin/PluginUI.h"
+
+const UINT kPrintId = 2000;
+const UINT kReplyId = 2001;
+
+// A Linux path as Wine sees it through drive Z:.
+std::wstring WinePath(const char* pszLinuxPath);
+
+// Bytes of a wide string in the system ANSI code page; false if any character has no exact form.
+bool ToAnsi(const std::wstring& text, std::string& ansi);
+
+// HKLM (or HKCU) Software\Orbanek\Vistrel written with the narrow registry calls, as the
+// companion's installer does; removed again by Clear() and on destruction.
+class CompanionRegistry
+{
+public:
+    CompanionRegistry();
+    ~CompanionRegistry();
+
+    void Clear();
+    void SetCurrentVersion(const std::string& version, HKEY hkeyRoot = HKEY_LOCAL_MACHINE);
+    void SetAppPath(const std::string& version, const std::string& appPath,
+                    HKEY hkeyRoot = HKEY_LOCAL_MACHINE);
+    // The exact bytes of a value, for values without terminator or of odd sizes.
+    void SetRawValue(const std::string& subKey, const char* pszName, const std::string& bytes,
+                     DWORD dwType = REG_SZ, HKEY hkeyRoot = HKEY_LOCAL_MACHINE);
+    // Both levels at once: CURRENTVERSION = version, version\AppPath = the wide directory in CP_ACP.
+    void Install(const std::string& version, const std::wstring& directory);
+};
+
+// Message boxes shown on this thread while it lives: each is read and closed with OK.
+class MessageBoxCatcher
+{
+public:
+    struct Box {
+        std::wstring text;
+        std::wstring caption;
+        HWND hwndOwner = nullptr;
+        bool hasOk = false;
+        bool hasCancel = false;
+        bool hasIcon = false;
+    };
+
+    MessageBoxCatcher();
+    ~MessageBoxCatcher();
+
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+
+private:
+    static LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam);
+    void Catch(HWND hwnd);
+
+    HHOOK m_hhook = nullptr;
+    std::vector<HWND> m_seen;
+    std::vector<Box> m_boxes;
+};
+
+// Fixture: a fake core with a current media item, the plug-in created from its DLL's class
+// object and attached, its pane created under a top-level window, a per-test record file and
+// temporary installation directories.
+class LaunchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A directory below this test's temporary root holding copies of both stand-ins.
+    std::wstring MakeInstallation(const std::wstring& name);
+
+    // Copies of both stand-ins at the root of the current drive, where a handler that went on
+    // with an empty installation directory would find "\Vistrel.exe"; removed in TearDown.
+    void PlantProgramsAtDriveRoot();
+
+    // Sends WM_COMMAND with the id and code to the pane, as the button would.
+    LRESULT Command(UINT id, WORD code = BN_CLICKED);
+
+    void SetMedia(const std::wstring& url, double duration = 120.0);
+    // SetCore(null) on the plug-in: it keeps its pane but has no core to ask.
+    void DetachCore();
+
+    std::vector<StandinStart> WaitForStarts(size_t count);
+    // Proves that nothing was started by the commands so far: starts a stand-in directly as a
+    // marker and expects its record to be the only one.
+    void ExpectNothingStarted();
+
+    CFakeCore core;
+    CFakeMedia media;
+    CompanionRegistry registry;
+    std::wstring logPath;
+    HWND hwndPane = nullptr;
+
+private:
+    HMODULE m_hmodPlugin = nullptr;
+    IWMPPluginUI* m_pPlugin = nullptr;
+    HWND m_hwndParent = nullptr;
+    std::wstring m_tempRoot;
+    std::wstring m_previousDirectory;
+    std::vector<std::wstring> m_planted;
+    bool m_comInitialized = false;
+};
+
+// "path" compared without regard to case, as the file system does.
+::testing::AssertionResult SamePath(const std::wstring& expected, const std::wstring& actual);
+
+std::string Narrow(const std::wstring& w);

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TempFiles.h"
+#include "plugin/MarkerCheck.h"
+
+namespace {
+
+const std::string kMarker = "$dravlin";
+constexpr size_t cbBlock = 64 * 1024; // the check's read block
+
+std::string Fill(size_t cb, char ch = 'x')
+{
+    return std::string(cb, ch);
+}
+
+// The marker starting at byte iStart of an otherwise plain file of cbTotal bytes.
+std::string MarkerAt(size_t iStart, size_t cbTotal)
+{
+    std::string str = Fill(cbTotal);
+    str.replace(iStart, kMarker.size(), kMarker);
+    return str;
+}
+
+std::string Repeat(const std::string& strUnit, size_t c)
+{
+    std::string str;
+    for (size_t i = 0; i < c; ++i)
+        str += strUnit;
+    return str;
+}
+
+struct Fixture
+{
+    const char* pszName;
+    std::string strBytes;
+    bool fExpected;
+};
+
+std::vector<Fixture> Fixtures()
+{
+    using namespace std::string_literals;
+    return {
+        {"empty file", "", false},
+        {"marker alone", kMarker, true},
+        {"marker at start", kMarker + Fill(100), true},
+        {"marker in the middle", Fill(500) + kMarker + Fill(500), true},
+        {"marker at the end", Fill(2000) + kMarker, true},
+        {"marker after NULs", std::string(50, '\0') + kMarker + std::string(3, '\0'), true},
+        {"marker between NULs in many lines", Repeat("ab\n\0"s, 300) + kMarker + "\n\0\0"s, true},
+        {"marker ending at byte 1023", MarkerAt(1016, 3000), true},
+        {"marker across bytes 1022/1023", MarkerAt(1020, 3000), true},
+        {"marker across bytes 1023/1024", MarkerAt(1021, 3000), true},
+        {"marker starting at byte 1023", MarkerAt(1023, 3000), true},
+        {"marker across a 1023-byte line read", Fill(1019) + "$dra" + "vlin\n", true},
+        {"marker after a second dollar", "$$dravlin", true},
+        {"marker after a broken chain", "$dr$dravlin", true},
+        {"marker after a run of dollars", Fill(10, '$') + "dravlin", true},
+        {"marker in near misses", Repeat("$dravli", 1000) + "n", true},
+        {"binary bytes before the marker", "\r\n\x1a\r\x1a"s + kMarker, true},
+        {"marker early, garbage after it", kMarker + Repeat("\0$dravli\xff\n"s, 40000), true},
+        {"marker in a long line, short lines after", Fill(600) + kMarker + "\nab\nc\n", true},
+        {"missed occurrence, short line after", "A$$dravlin\n\n", true},
+        {"upper case", "$DRAVLIN", false},
+        {"capital first letter", "$Dravlin", false},
+        {"no dollar", Fill(20) + "dravlin", false},
+        {"NUL inside the marker", "$drav\0lin"s, false},
+        {"newline inside the marker", "$drav\nlin", false},
+        {"space inside the marker", "$drav lin", false},
+        {"seven bytes of it at the end", Fill(100) + "$dravli", false},
+        {"near misses only", Repeat("$dravli", 10000), false},
+        {"dollars only", Fill(100000, '$'), false},
+        {"prefix of a long line, rest after a short one", Fill(10) + "$dravliX\nab\n", false},
+        {"marker halves around a newline", Fill(1020) + "$dra\nvlin", false},
+    };
+}
+
+class MarkerFixtureTest : public ::testing::Test
+{
+protected:
+    CTempDir m_dir;
+};
+
+TEST_F(MarkerFixtureTest, AnswersWhetherTheBytesContainTheMarker)
+{
+    int iFile = 0;
+    for (const Fixture& fixture : Fixtures())
+    {
+        const std::wstring strPath = m_dir.Write(L"f" + std::to_wstring(iFile++) + L".bin", fixture.strBytes);
+        EXPECT_EQ(fixture.fExpected, CheckMarkedFile(strPath.c_str()))
+            << fixture.pszName << " (" << fixture.strBytes.size() << " bytes): expected "
+            << (fixture.fExpected ? "marked" : "unmarked");
+    }
+}
+
+// Every split of the marker over the boundary of the first and of the second read block.
+TEST_F(MarkerFixtureTest, FindsTheMarkerAtAndAcrossReadBlockBoundaries)
+{
+    for (size_t cBlocks : {1u, 2u})
+    {
+        const size_t ibBoundary = cBlocks * cbBlock;
+        for (size_t cbBefore = 0; cbBefore <= kMarker.size(); ++cbBefore)
+        {
+            const size_t iStart = ibBoundary - cbBefore;
+            const std::wstring strPath =
+                m_dir.Write(L"b" + std::to_wstring(cBlocks) + L"_" + std::to_wstring(cbBefore) + L".bin",
+                            MarkerAt(iStart, ibBoundary + cbBlock / 2));
+            EXPECT_TRUE(CheckMarkedFile(strPath.c_str()))
+                << "marker at byte " << iStart << ", " << cbBefore << " bytes before the boundary at " << ibBoundary;
+        }
+    }
+}
+
+// A file ending exactly on the block boundary, with the marker in its last bytes or just short of it.
+TEST_F(MarkerFixtureTest, FileEndingOnABlockBoundary)
+{
+    const std::wstring strMarked = m_dir.Write(L"end_marked.bin", MarkerAt(cbBlock - kMarker.size(), cbBlock));
+    EXPECT_TRUE(CheckMarkedFile(strMarked.c_str())) << "marker in the last eight bytes of a one-block file";
+
+    std::string strCut = Fill(cbBlock - 7) + kMarker.substr(0, 7);
+    const std::wstring strUnmarked = m_dir.Write(L"end_cut.bin", strCut);
+    EXPECT_FALSE(CheckMarkedFile(strUnmarked.c_str())) << "seven marker bytes at the end are no marker";
+}
+
+// The last read is shorter than the carried bytes: the marker ends in it.
+TEST_F(MarkerFixtureTest, MarkerEndingInAShortLastRead)
+{
+    for (size_t cbAfter = 1; cbAfter < kMarker.size(); ++cbAfter)
+    {
+        const size_t cbTotal = cbBlock + cbAfter;
+        const std::wstring strPath =
+            m_dir.Write(L"short_" + std::to_wstring(cbAfter) + L".bin", MarkerAt(cbTotal - kMarker.size(), cbTotal));
+        EXPECT_TRUE(CheckMarkedFile(strPath.c_str())) << cbAfter << " marker bytes in the last read";
+    }
+}
+
+} // namespace

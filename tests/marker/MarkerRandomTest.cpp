@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "TempFiles.h"
+#include "plugin/MarkerCheck.h"
+
+namespace {
+
+// Pieces of the marker and bytes around it, so that near misses and markers
+// formed across pieces are common. The pieces before cPiecesWithoutN hold no
+// 'n': files made of them alone are unmarked however long, yet full of near misses.
+const char* const rgszPieces[] = {"$", "d", "r", "a", "v", "l", "i", "\n", "x", "$d", "$dra", "$dravli", "$$",
+                                  "n", "dravlin", "avlin", "lin\n"};
+constexpr size_t cPiecesWithoutN = 13;
+constexpr size_t cPieces = sizeof(rgszPieces) / sizeof(rgszPieces[0]);
+
+std::string RandomBytes(std::mt19937& rng)
+{
+    // Half the files stay near the 1 KiB line reads, the rest span a few 64 KiB blocks.
+    std::uniform_int_distribution<size_t> shortLength(0, 2100);
+    std::uniform_int_distribution<size_t> longLength(0, 3 * 64 * 1024 + 100);
+    const size_t cb = (rng() & 1) ? shortLength(rng) : longLength(rng);
+    const size_t cUsed = (rng() % 3 == 0) ? cPiecesWithoutN : cPieces;
+    std::uniform_int_distribution<size_t> piece(0, cUsed); // cUsed itself stands for a NUL byte
+    std::string str;
+    while (str.size() < cb)
+    {
+        const size_t i = piece(rng);
+        if (i == cUsed)
+            str += '\0';
+        else
+            str += rgszPieces[i];
+    }
+    str.resize(cb);
+    return str;
+}
+
+TEST(MarkerRandomTest, AgreesWithASubstringSearch)
+{
+    const unsigned seed = 20261230;
+    std::mt19937 rng(seed);
+    CTempDir dir;
+    int cMarked = 0;
+    int cUnmarked = 0;
+    for (int iFile = 0; iFile < 400; ++iFile)
+    {
+        const std::string strBytes = RandomBytes(rng);
+        const bool fExpected = strBytes.find("$dravlin") != std::string::npos;
+        (fExpected ? cMarked : cUnmarked)++;
+        const std::wstring strPath = dir.Write(L"r" + std::to_wstring(iFile) + L".bin", strBytes);
+        ASSERT_EQ(fExpected, CheckMarkedFile(strPath.c_str()))
+            << "file " << iFile << " of seed " << seed << " (" << strBytes.size() << " bytes, first marker at "
+            << static_cast<long long>(strBytes.find("$dravlin")) << ")";
+        DeleteFileW(strPath.c_str());
+    }
+    // Both answers must be well represented, or the comparison proves little.
+    EXPECT_GE(cMarked, 60);
+    EXPECT_GE(cUnmarked, 60);
+}
+
+} // namespace

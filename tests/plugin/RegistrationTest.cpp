@@ -1,0 +1,324 @@
+// Registration and unregistration: directly through the exports and through Wine's regsvr32,
+// the notice to running players, and creation through the registered class.
+#include <gtest/gtest.h>
+#include <set>
+#include "PluginLibrary.h"
+
+namespace {
+
+const char c_szClassKey[] = "CLSID\\{98087140-3C14-4A0F-98A8-A72535960ED8}";
+const char c_szUIPlugins[] = "SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins";
+const char c_szPluginKey[] = "SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins\\{98087140-3C14-4A0F-98A8-A72535960ED8}";
+
+class RegKeyHolder
+{
+public:
+    RegKeyHolder() = default;
+    ~RegKeyHolder()
+    {
+        if (m_hkey)
+            ::RegCloseKey(m_hkey);
+    }
+    RegKeyHolder(const RegKeyHolder&) = delete;
+    RegKeyHolder& operator=(const RegKeyHolder&) = delete;
+    HKEY* Out()
+    {
+        if (m_hkey)
+            ::RegCloseKey(m_hkey);
+        m_hkey = nullptr;
+        return &m_hkey;
+    }
+    HKEY Get() const { return m_hkey; }
+
+private:
+    HKEY m_hkey = nullptr;
+};
+
+bool KeyExists(HKEY hkeyRoot, const std::string& strKey)
+{
+    RegKeyHolder hkey;
+    return ::RegOpenKeyExA(hkeyRoot, strKey.c_str(), 0, KEY_READ, hkey.Out()) == ERROR_SUCCESS;
+}
+
+// The value as text, "<missing>" when absent, with its type.
+std::string ReadString(HKEY hkeyRoot, const std::string& strKey, const char* pszValue, DWORD* pdwType = nullptr)
+{
+    char szData[1024] = {};
+    DWORD cbData = sizeof(szData) - 1;
+    DWORD dwType = 0;
+    if (::RegGetValueA(hkeyRoot, strKey.c_str(), pszValue, RRF_RT_ANY, &dwType, szData, &cbData) != ERROR_SUCCESS)
+        return "<missing>";
+    if (pdwType)
+        *pdwType = dwType;
+    return szData;
+}
+
+std::set<std::string> ValueNames(HKEY hkeyRoot, const std::string& strKey)
+{
+    std::set<std::string> names;
+    RegKeyHolder hkey;
+    if (::RegOpenKeyExA(hkeyRoot, strKey.c_str(), 0, KEY_READ, hkey.Out()) != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        char szName[256];
+        DWORD cchName = sizeof(szName);
+        if (::RegEnumValueA(hkey.Get(), i, szName, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.insert(szName);
+    }
+    return names;
+}
+
+DWORD SubkeyCount(HKEY hkeyRoot, const std::string& strKey)
+{
+    RegKeyHolder hkey;
+    DWORD cSubkeys = 0;
+    if (::RegOpenKeyExA(hkeyRoot, strKey.c_str(), 0, KEY_READ, hkey.Out()) == ERROR_SUCCESS)
+        ::RegQueryInfoKeyA(hkey.Get(), nullptr, nullptr, nullptr, &cSubkeys, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr);
+    return cSubkeys;
+}
+
+std::string Narrow(const std::wstring& str)
+{
+    char szBuffer[MAX_PATH * 2] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, str.c_str(), -1, szBuffer, sizeof(szBuffer), nullptr, nullptr);
+    return szBuffer;
+}
+
+void DeleteRegistration()
+{
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, c_szClassKey);
+    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, c_szPluginKey);
+}
+
+class RegistrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        DeleteRegistration();
+    }
+    void TearDown() override
+    {
+        DeleteRegistration();
+        ::CoUninitialize();
+    }
+
+    // Every key and value that registration of the DLL at strModulePath writes.
+    void ExpectRegistered(const std::string& strModulePath)
+    {
+        DWORD dwType = 0;
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, c_szClassKey, nullptr, &dwType), "DravlinPlugin Class");
+        EXPECT_EQ(dwType, static_cast<DWORD>(REG_SZ));
+        const std::string strInproc = std::string(c_szClassKey) + "\\InprocServer32";
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, strInproc, nullptr), strModulePath);
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, strInproc, "ThreadingModel", &dwType), "Apartment");
+        EXPECT_EQ(dwType, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(ValueNames(HKEY_CLASSES_ROOT, strInproc), (std::set<std::string>{"", "ThreadingModel"}));
+        EXPECT_EQ(ValueNames(HKEY_CLASSES_ROOT, c_szClassKey), (std::set<std::string>{""}));
+        EXPECT_EQ(SubkeyCount(HKEY_CLASSES_ROOT, c_szClassKey), 1u);
+        EXPECT_EQ(SubkeyCount(HKEY_CLASSES_ROOT, strInproc), 0u);
+
+        EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, c_szPluginKey),
+            (std::set<std::string>{"FriendlyName", "Description", "Capabilities"}));
+        EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, c_szPluginKey, "FriendlyName", &dwType),
+            "res://DravlinPlugin.dll/RT_STRING/#102");
+        EXPECT_EQ(dwType, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, c_szPluginKey, "Description", &dwType),
+            "res://DravlinPlugin.dll/RT_STRING/#103");
+        EXPECT_EQ(dwType, static_cast<DWORD>(REG_SZ));
+        DWORD dwCaps = 0;
+        DWORD cbCaps = sizeof(dwCaps);
+        EXPECT_EQ(::RegGetValueA(HKEY_LOCAL_MACHINE, c_szPluginKey, "Capabilities", RRF_RT_REG_DWORD, nullptr, &dwCaps,
+                      &cbCaps),
+            ERROR_SUCCESS)
+            << "Capabilities is not a REG_DWORD";
+        EXPECT_EQ(dwCaps, 0x40000004u);
+        EXPECT_EQ(dwCaps, PLUGINUI_CAPS_SETTINGSAREA | PLUGINUI_CAPS_INSTALLAUTORUN);
+        EXPECT_EQ(SubkeyCount(HKEY_LOCAL_MACHINE, c_szPluginKey), 0u);
+    }
+
+    void ExpectUnregistered()
+    {
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, c_szClassKey)) << "the class key is still there";
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, c_szPluginKey)) << "the UIPlugins entry is still there";
+        for (const char* pszKept : {"SOFTWARE", "SOFTWARE\\Microsoft", "SOFTWARE\\Microsoft\\MediaPlayer", c_szUIPlugins})
+            EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, pszKept)) << pszKept << " (NoRemove) was deleted";
+        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, "CLSID")) << "CLSID (NoRemove) was deleted";
+    }
+
+    static DWORD RunRegsvr32(const std::wstring& strArguments)
+    {
+        wchar_t wszSystem[MAX_PATH] = {};
+        ::GetSystemDirectoryW(wszSystem, MAX_PATH);
+        std::wstring strCommand = L"\"" + std::wstring(wszSystem) + L"\\regsvr32.exe\" " + strArguments;
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (!::CreateProcessW(nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return 0xFFFFFFFF;
+        ::WaitForSingleObject(pi.hProcess, 60000);
+        DWORD dwExit = 0xFFFFFFFE;
+        ::GetExitCodeProcess(pi.hProcess, &dwExit);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        return dwExit;
+    }
+};
+
+TEST_F(RegistrationTest, DirectRegistrationWritesEveryKeyAndValueAndUnregistrationRemovesThem)
+{
+    PluginLibrary library;
+    ASSERT_NE(library.Module(), nullptr);
+    ASSERT_EQ(library.RegisterServer(), S_OK);
+    ExpectRegistered(Narrow(library.ModulePath()));
+
+    // Registering again is no error and gives the same entries.
+    ASSERT_EQ(library.RegisterServer(), S_OK);
+    ExpectRegistered(Narrow(library.ModulePath()));
+
+    ASSERT_EQ(library.UnregisterServer(), S_OK);
+    ExpectUnregistered();
+    EXPECT_EQ(library.UnregisterServer(), S_OK) << "unregistering what is not registered";
+}
+
+TEST_F(RegistrationTest, ForceRemoveKeysAreClearedAndOthersLeftAlone)
+{
+    PluginLibrary library;
+    ASSERT_NE(library.Module(), nullptr);
+    // Leftovers inside the two ForceRemove keys, and a neighbour under the NoRemove UIPlugins key.
+    const std::string strStale = std::string(c_szClassKey) + "\\Stale";
+    const std::string strNeighbour = std::string(c_szUIPlugins) + "\\{00000000-1111-2222-3333-444444444444}";
+    ASSERT_EQ(::RegSetKeyValueA(HKEY_CLASSES_ROOT, strStale.c_str(), "x", REG_SZ, "1", 2), ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, c_szPluginKey, "Old", REG_SZ, "1", 2), ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, strNeighbour.c_str(), "FriendlyName", REG_SZ, "n", 2), ERROR_SUCCESS);
+
+    ASSERT_EQ(library.RegisterServer(), S_OK);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, strStale)) << "ForceRemove did not clear the class key";
+    ExpectRegistered(Narrow(library.ModulePath()));
+
+    ASSERT_EQ(library.UnregisterServer(), S_OK);
+    ExpectUnregistered();
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, strNeighbour, "FriendlyName"), "n") << "another plug-in's entry was touched";
+    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, strNeighbour.c_str());
+}
+
+TEST_F(RegistrationTest, Regsvr32RegistersAndUnregisters)
+{
+    const std::wstring strDll = PluginDllPath();
+    EXPECT_EQ(RunRegsvr32(L"/s \"" + strDll + L"\""), 0u) << "regsvr32 /s failed";
+    ExpectRegistered(Narrow(strDll));
+    EXPECT_EQ(RunRegsvr32(L"/u /s \"" + strDll + L"\""), 0u) << "regsvr32 /u /s failed";
+    ExpectUnregistered();
+}
+
+TEST_F(RegistrationTest, APathWithASingleQuoteIsRegisteredIntact)
+{
+    TempDir dir(L"dravlin'quote");
+    const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
+    ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
+    {
+        PluginLibrary library(strCopy);
+        ASSERT_NE(library.Module(), nullptr);
+        ASSERT_EQ(library.RegisterServer(), S_OK);
+        const std::string strExpected = Narrow(library.ModulePath());
+        ASSERT_NE(strExpected.find("dravlin'quote"), std::string::npos) << strExpected;
+        ExpectRegistered(strExpected);
+
+        // The player's way in: the registered path loads this very copy.
+        TestRef<IWMPPluginUI> spPlugin;
+        HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
+            spPlugin.OutVoid());
+        EXPECT_EQ(hr, S_OK) << HrText(hr);
+        spPlugin.Reset();
+        ::CoFreeUnusedLibraries();
+
+        ASSERT_EQ(library.UnregisterServer(), S_OK);
+        ExpectUnregistered();
+    }
+    // The copy stays loaded in this process; it is left in the temp directory.
+}
+
+TEST_F(RegistrationTest, CoCreateInstanceGoesThroughTheRegisteredClass)
+{
+    PluginLibrary library;
+    ASSERT_NE(library.Module(), nullptr);
+    TestRef<IUnknown> spNone;
+    HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, spNone.OutVoid());
+    EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << "before registration: " << HrText(hr);
+
+    ASSERT_EQ(library.RegisterServer(), S_OK);
+    TestRef<IWMPPluginUI> spPlugin;
+    hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
+        spPlugin.OutVoid());
+    ASSERT_EQ(hr, S_OK) << HrText(hr);
+    VARIANT var;
+    ::VariantInit(&var);
+    EXPECT_EQ(spPlugin->GetProperty(L"DefaultHeight", &var), S_OK);
+    EXPECT_EQ(var.lVal, 100);
+    TestRef<IWMPEvents> spEvents;
+    EXPECT_EQ(spPlugin->QueryInterface(__uuidof(IWMPEvents), spEvents.OutVoid()), S_OK);
+    EXPECT_EQ(library.CanUnloadNow(), S_FALSE) << "the object made through the registry is not this module's";
+    spEvents.Reset();
+    spPlugin.Reset();
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
+}
+
+// Every run of the exports tells the running players, whatever the result.
+TEST_F(RegistrationTest, EachRunBroadcastsThePluginChangeNotice)
+{
+    const UINT uNotice = ::RegisterWindowMessageA("WMPlayer_PluginAddRemove");
+    ASSERT_NE(uNotice, 0u);
+    TestWindow window;
+    ASSERT_NE(window.Handle(), nullptr) << "no top-level window (is there an X display?)";
+    window.Watch(uNotice);
+    PluginLibrary library;
+    ASSERT_NE(library.Module(), nullptr);
+
+    struct Step
+    {
+        const char* pszName;
+        bool bRegister;
+        bool bMakeRegistrationFail;
+    } const c_steps[] = {
+        {"registration", true, false},
+        {"unregistration", false, false},
+        {"failed registration", true, true},
+    };
+    size_t cSeen = 0;
+    for (const Step& step : c_steps) {
+        RegKeyHolder hkeyVolatile;
+        if (step.bMakeRegistrationFail) {
+            // A key that only volatile keys may live under: the plug-in's entry cannot be made.
+            ASSERT_EQ(::RegDeleteTreeA(HKEY_LOCAL_MACHINE, c_szUIPlugins) == ERROR_SUCCESS
+                    || !KeyExists(HKEY_LOCAL_MACHINE, c_szUIPlugins),
+                true);
+            ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, c_szUIPlugins, 0, nullptr, REG_OPTION_VOLATILE,
+                          KEY_ALL_ACCESS, nullptr, hkeyVolatile.Out(), nullptr),
+                ERROR_SUCCESS);
+        }
+        HRESULT hr = step.bRegister ? library.RegisterServer() : library.UnregisterServer();
+        if (step.bMakeRegistrationFail) {
+            EXPECT_TRUE(FAILED(hr)) << step.pszName << " did not fail: " << HrText(hr);
+            ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, c_szUIPlugins);
+            ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, c_szUIPlugins, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                hkeyVolatile.Out(), nullptr);
+        } else {
+            EXPECT_EQ(hr, S_OK) << step.pszName;
+        }
+        DWORD dwStart = ::GetTickCount();
+        while (window.Seen(uNotice).size() == cSeen && ::GetTickCount() - dwStart < 3000)
+            PumpMessages(20);
+        auto seen = window.Seen(uNotice);
+        ASSERT_EQ(seen.size(), cSeen + 1) << "no notice after " << step.pszName;
+        EXPECT_EQ(seen.back().first, 0u) << step.pszName;
+        EXPECT_EQ(seen.back().second, 0) << step.pszName;
+        cSeen = seen.size();
+    }
+    PumpMessages(100);
+    EXPECT_EQ(window.Seen(uNotice).size(), cSeen) << "more notices than runs";
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+// The DLL's class object, its object forms and its unload answer, through the exports.
+#include <gtest/gtest.h>
+#include "PluginLibrary.h"
+
+namespace {
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_library.Module()) << "LoadLibrary failed for the plug-in DLL, error " << ::GetLastError();
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    }
+    void TearDown() override { ::CoUninitialize(); }
+
+    TestRef<IClassFactory> Factory()
+    {
+        TestRef<IClassFactory> spFactory;
+        HRESULT hr = m_library.GetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid());
+        EXPECT_EQ(hr, S_OK) << HrText(hr);
+        return TestRef<IClassFactory>(spFactory.Detach());
+    }
+
+    PluginLibrary m_library;
+};
+
+// An outer object that aggregates the plug-in and hands out its interfaces as its own.
+class COuter : public IUnknown
+{
+public:
+    LONG m_cRef = 1;
+    IUnknown* m_pInner = nullptr;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IID_IUnknown) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return m_pInner ? m_pInner->QueryInterface(riid, ppv) : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_cRef); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        LONG cRef = --m_cRef;
+        if (cRef == 0 && m_pInner) {
+            IUnknown* pInner = m_pInner;
+            m_pInner = nullptr;
+            pInner->Release();
+        }
+        return static_cast<ULONG>(cRef);
+    }
+};
+
+TEST_F(ServerTest, ExportsOnlyTheFourComEntryPoints)
+{
+    for (const char* pszName : {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"})
+        EXPECT_NE(::GetProcAddress(m_library.Module(), pszName), nullptr) << pszName << " is not exported";
+
+    auto pbBase = reinterpret_cast<const BYTE*>(m_library.Module());
+    auto pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pbBase);
+    auto pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    ASSERT_NE(dir.VirtualAddress, 0u) << "no export directory";
+    auto pExports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(pbBase + dir.VirtualAddress);
+    EXPECT_EQ(pExports->NumberOfNames, 4u) << "expected exactly the four COM entry points to be exported";
+}
+
+TEST_F(ServerTest, NameAndDescriptionStringsForThePlayer)
+{
+    struct Case
+    {
+        UINT nID;
+        const char* pszExpected;
+    } const c_cases[] = {
+        {102, "Vistrel Plugin"},
+        {103, "Description of Vistrel Plugin "},
+    };
+    for (const Case& c : c_cases) {
+        char szText[256] = {};
+        int cch = ::LoadStringA(m_library.Module(), c.nID, szText, sizeof(szText));
+        EXPECT_EQ(std::string(szText, cch > 0 ? cch : 0), c.pszExpected) << "string " << c.nID;
+    }
+    HRSRC hrsrc = ::FindResourceA(m_library.Module(), MAKEINTRESOURCEA(101), "REGISTRY");
+    ASSERT_NE(hrsrc, nullptr) << "no REGISTRY resource 101";
+    std::string strScript(static_cast<const char*>(::LockResource(::LoadResource(m_library.Module(), hrsrc))),
+        ::SizeofResource(m_library.Module(), hrsrc));
+    EXPECT_EQ(strScript.compare(0, 9, "HKCR\r\n{\r\n"), 0) << "the script does not start with CR LF lines";
+    EXPECT_NE(strScript.find("\t\t\tInprocServer32 = s '%MODULE%'\r\n"), std::string::npos);
+    EXPECT_NE(strScript.find("                        val Capabilities = d '1073741828'\r\n"), std::string::npos);
+}
+
+TEST_F(ServerTest, ClassObjectRequests)
+{
+    static const CLSID c_clsidOther = {0x98087140, 0x3c14, 0x4a0f, {0x98, 0xa8, 0xa7, 0x25, 0x35, 0x96, 0x0e, 0xd9}};
+    struct Case
+    {
+        const char* pszName;
+        const CLSID* pclsid;
+        const IID* piid;
+        bool bNullOut;
+        HRESULT hrExpected;
+    } const c_cases[] = {
+        {"class factory of the plug-in", &CLSID_DravlinPlugin, &IID_IClassFactory, false, S_OK},
+        {"IUnknown of the plug-in's class object", &CLSID_DravlinPlugin, &IID_IUnknown, false, S_OK},
+        {"an interface the class object lacks", &CLSID_DravlinPlugin, &IID_IDispatch, false, E_NOINTERFACE},
+        {"another class identifier", &c_clsidOther, &IID_IClassFactory, false, CLASS_E_CLASSNOTAVAILABLE},
+        {"a null class identifier", &CLSID_NULL, &IID_IClassFactory, false, CLASS_E_CLASSNOTAVAILABLE},
+        {"null out pointer", &CLSID_DravlinPlugin, &IID_IClassFactory, true, E_POINTER},
+        {"null out pointer, other class", &c_clsidOther, &IID_IClassFactory, true, E_POINTER},
+    };
+    for (const Case& c : c_cases) {
+        void* pv = reinterpret_cast<void*>(0x1);
+        HRESULT hr = m_library.GetClassObject(*c.pclsid, *c.piid, c.bNullOut ? nullptr : &pv);
+        EXPECT_EQ(hr, c.hrExpected) << c.pszName << ": seen " << HrText(hr);
+        if (c.bNullOut)
+            continue;
+        if (SUCCEEDED(hr)) {
+            ASSERT_NE(pv, nullptr) << c.pszName;
+            static_cast<IUnknown*>(pv)->Release();
+        } else {
+            EXPECT_EQ(pv, nullptr) << c.pszName << ": out pointer not cleared on failure";
+        }
+    }
+}
+
+TEST_F(ServerTest, TwoRequestsGiveTheSameCachedFactory)
+{
+    TestRef<IClassFactory> spFirst = Factory();
+    TestRef<IUnknown> spSecond;
+    ASSERT_EQ(m_library.GetClassObject(CLSID_DravlinPlugin, IID_IUnknown, spSecond.OutVoid()), S_OK);
+    TestRef<IUnknown> spFirstUnknown;
+    ASSERT_EQ(spFirst->QueryInterface(IID_IUnknown, spFirstUnknown.OutVoid()), S_OK);
+    EXPECT_EQ(spFirstUnknown.Get(), spSecond.Get()) << "the second request made a new class object";
+
+    // Still the same after every client reference is gone: the entry keeps it.
+    IUnknown* pRemembered = spSecond.Get();
+    spFirst.Reset();
+    spSecond.Reset();
+    spFirstUnknown.Reset();
+    TestRef<IUnknown> spThird;
+    ASSERT_EQ(m_library.GetClassObject(CLSID_DravlinPlugin, IID_IUnknown, spThird.OutVoid()), S_OK);
+    EXPECT_EQ(spThird.Get(), pRemembered);
+}
+
+TEST_F(ServerTest, StandaloneObjectAnswersItsTwoInterfacesWithOneIdentity)
+{
+    TestRef<IClassFactory> spFactory = Factory();
+    TestRef<IUnknown> spUnknown;
+    ASSERT_EQ(spFactory->CreateInstance(nullptr, IID_IUnknown, spUnknown.OutVoid()), S_OK);
+    TestRef<IWMPEvents> spEvents;
+    TestRef<IWMPPluginUI> spPluginUI;
+    ASSERT_EQ(spUnknown->QueryInterface(__uuidof(IWMPEvents), spEvents.OutVoid()), S_OK);
+    ASSERT_EQ(spUnknown->QueryInterface(__uuidof(IWMPPluginUI), spPluginUI.OutVoid()), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(spEvents.Get()), spUnknown.Get()) << "identity is not the IWMPEvents face";
+
+    TestRef<IUnknown> spFromPluginUI;
+    ASSERT_EQ(spPluginUI->QueryInterface(IID_IUnknown, spFromPluginUI.OutVoid()), S_OK);
+    EXPECT_EQ(spFromPluginUI.Get(), spUnknown.Get());
+
+    for (const IID* piid : {&IID_IDispatch, &IID_IClassFactory, &IID_IConnectionPointContainer}) {
+        void* pv = reinterpret_cast<void*>(0x1);
+        EXPECT_EQ(spUnknown->QueryInterface(*piid, &pv), E_NOINTERFACE);
+        EXPECT_EQ(pv, nullptr);
+    }
+    EXPECT_EQ(spUnknown->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+TEST_F(ServerTest, CreateInstanceWithANullOutPointerFails)
+{
+    TestRef<IClassFactory> spFactory = Factory();
+    EXPECT_EQ(spFactory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
+    void* pv = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(spFactory->CreateInstance(nullptr, IID_IDispatch, &pv), E_NOINTERFACE);
+    EXPECT_EQ(pv, nullptr);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "a failed creation left an object alive";
+}
+
+TEST_F(ServerTest, AggregatedObjectDelegatesToItsOuterObject)
+{
+    TestRef<IClassFactory> spFactory = Factory();
+    COuter outer;
+    HRESULT hr = spFactory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.m_pInner));
+    ASSERT_EQ(hr, S_OK) << HrText(hr);
+    ASSERT_NE(outer.m_pInner, nullptr);
+    EXPECT_EQ(outer.m_cRef, 1) << "the inner object counted a reference on its outer object";
+
+    TestRef<IWMPPluginUI> spPluginUI;
+    ASSERT_EQ(outer.QueryInterface(__uuidof(IWMPPluginUI), spPluginUI.OutVoid()), S_OK);
+    EXPECT_EQ(outer.m_cRef, 2) << "a reference on the inner interface did not go to the outer object";
+
+    TestRef<IUnknown> spIdentity;
+    ASSERT_EQ(spPluginUI->QueryInterface(IID_IUnknown, spIdentity.OutVoid()), S_OK);
+    EXPECT_EQ(spIdentity.Get(), static_cast<IUnknown*>(&outer)) << "the aggregated object's identity is not the outer";
+    TestRef<IWMPEvents> spEvents;
+    ASSERT_EQ(spPluginUI->QueryInterface(__uuidof(IWMPEvents), spEvents.OutVoid()), S_OK);
+
+    EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "an aggregated object lives, the module must stay";
+
+    VARIANT var;
+    ::VariantInit(&var);
+    EXPECT_EQ(spPluginUI->GetProperty(L"DefaultWidth", &var), S_OK);
+    EXPECT_EQ(var.vt, VT_I4);
+
+    spEvents.Reset();
+    spIdentity.Reset();
+    spPluginUI.Reset();
+    EXPECT_EQ(outer.m_cRef, 1);
+    outer.Release();
+    EXPECT_EQ(outer.m_pInner, nullptr);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "releasing the outer object did not free the inner one";
+}
+
+TEST_F(ServerTest, AggregationMustAskForIUnknown)
+{
+    TestRef<IClassFactory> spFactory = Factory();
+    COuter outer;
+    void* pv = reinterpret_cast<void*>(0x1);
+    HRESULT hr = spFactory->CreateInstance(&outer, __uuidof(IWMPPluginUI), &pv);
+    EXPECT_EQ(hr, CLASS_E_NOAGGREGATION) << HrText(hr);
+    EXPECT_EQ(pv, nullptr);
+    EXPECT_EQ(outer.m_cRef, 1);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK);
+}
+
+TEST_F(ServerTest, CanUnloadNowFollowsLiveObjectsAndServerLocks)
+{
+    TestRef<IClassFactory> spFactory = Factory();
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "nothing lives yet";
+
+    TestRef<IWMPPluginUI> spFirst;
+    TestRef<IWMPPluginUI> spSecond;
+    ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spFirst.OutVoid()), S_OK);
+    ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spSecond.OutVoid()), S_OK);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "two objects live";
+    spFirst.Reset();
+    EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "one object lives";
+    spSecond.Reset();
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "every object was released";
+
+    EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "a server lock is held";
+    EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
+    EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "one of two server locks is still held";
+    EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK);
+}
+
+TEST_F(ServerTest, ObjectCountIsBackAtOneAfterUse)
+{
+    TestRef<IWMPPluginUI> spPlugin(m_library.CreatePlugin());
+    ASSERT_NE(spPlugin.Get(), nullptr);
+    EXPECT_EQ(spPlugin->AddRef(), 2u);
+    EXPECT_EQ(spPlugin->Release(), 1u);
+    IWMPPluginUI* pPlugin = spPlugin.Detach();
+    EXPECT_EQ(pPlugin->Release(), 0u);
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK);
+}
+
+// The whole cycle of a copy of the DLL: loaded, used, answered unloadable, unloaded, loaded again.
+TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
+{
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TempDir dir(L"dravlin-unload");
+    const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
+    ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
+    TestWindow parent(false);
+    ASSERT_NE(parent.Handle(), nullptr);
+
+    for (int iRound = 1; iRound <= 2; ++iRound) {
+        HMODULE hModule = ::LoadLibraryW(strCopy.c_str());
+        ASSERT_NE(hModule, nullptr) << "round " << iRound;
+        auto pfnGetClassObject = reinterpret_cast<PluginLibrary::PFNGETCLASSOBJECT>(
+            reinterpret_cast<void*>(::GetProcAddress(hModule, "DllGetClassObject")));
+        auto pfnCanUnloadNow = reinterpret_cast<PluginLibrary::PFNPLAIN>(
+            reinterpret_cast<void*>(::GetProcAddress(hModule, "DllCanUnloadNow")));
+        ASSERT_TRUE(pfnGetClassObject && pfnCanUnloadNow);
+
+        char szClass[256] = {};
+        {
+            TestRef<IClassFactory> spFactory;
+            ASSERT_EQ(pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid()), S_OK);
+            TestRef<IWMPPluginUI> spPlugin;
+            ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spPlugin.OutVoid()), S_OK);
+            HWND hwndPane = nullptr;
+            ASSERT_EQ(spPlugin->Create(parent.Handle(), &hwndPane), S_OK) << "round " << iRound;
+            ASSERT_NE(::GetClassNameA(hwndPane, szClass, sizeof(szClass)), 0);
+            EXPECT_EQ(spPlugin->Destroy(), S_OK);
+            EXPECT_EQ(pfnCanUnloadNow(), S_FALSE) << "an object lives";
+        }
+        EXPECT_EQ(pfnCanUnloadNow(), S_OK) << "round " << iRound;
+        WNDCLASSEXA wc = {};
+        wc.cbSize = sizeof(wc);
+        EXPECT_TRUE(::GetClassInfoExA(hModule, szClass, &wc)) << "the pane's class is not registered";
+        ASSERT_TRUE(::FreeLibrary(hModule));
+        EXPECT_EQ(::GetModuleHandleW(strCopy.c_str()), nullptr) << "the copy is still loaded";
+        EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the unloaded module left its window class behind";
+    }
+    ::CoUninitialize();
+    ::DeleteFileW(strCopy.c_str());
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The library's export table and each export, called the way a host calls them.
+#include "Listener.h"
+#include "SentrikLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kExpectedExports = {
+    "??0CSentrik@@QAE@XZ",
+    "??4CSentrik@@QAEAAV0@ABV0@@Z",
+    "?CallWndRetProc@@YGJHIJ@Z",
+    "?fnSentrik@@YAHXZ",
+    "?nSentrik@@3HA",
+    "ClearCBTHook",
+    "SetCBTHook",
+    "SetMostRecentWindow",
+};
+
+struct CSAMPLE
+{
+    int nGuard;
+};
+typedef CSAMPLE *(__thiscall *PFNCONSTRUCT)(CSAMPLE *);
+typedef CSAMPLE *(__thiscall *PFNASSIGN)(CSAMPLE *, const CSAMPLE *);
+
+LRESULT CALLBACK PassOnProc(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+std::vector<std::string> ExportNames(HMODULE hmod)
+{
+    const BYTE *pbBase = reinterpret_cast<const BYTE *>(hmod);
+    const IMAGE_DOS_HEADER *pDos = reinterpret_cast<const IMAGE_DOS_HEADER *>(pbBase);
+    const IMAGE_NT_HEADERS *pNt = reinterpret_cast<const IMAGE_NT_HEADERS *>(pbBase + pDos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    std::vector<std::string> names;
+    if (!dir.VirtualAddress)
+        return names;
+    const IMAGE_EXPORT_DIRECTORY *pExports =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(pbBase + dir.VirtualAddress);
+    const DWORD *prvaNames = reinterpret_cast<const DWORD *>(pbBase + pExports->AddressOfNames);
+    for (DWORD i = 0; i < pExports->NumberOfNames; ++i)
+        names.push_back(reinterpret_cast<const char *>(pbBase + prvaNames[i]));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Joined(const std::vector<std::string> &names)
+{
+    std::string sz;
+    for (const std::string &name : names)
+        sz += "  " + name + "\n";
+    return sz;
+}
+
+class SentrikExports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string szError;
+        ASSERT_TRUE(m_library.LoadPrivateCopy(&szError)) << szError;
+        ASSERT_TRUE(m_listener.Create());
+    }
+
+    CSentrikLibrary m_library;
+    CListener m_listener;
+};
+
+TEST_F(SentrikExports, TableHoldsExactlyTheNamesHostsLinkAgainst)
+{
+    std::vector<std::string> names = ExportNames(m_library.Module());
+    EXPECT_EQ(kExpectedExports, names) << "expected:\n" << Joined(kExpectedExports) << "seen:\n" << Joined(names);
+}
+
+TEST_F(SentrikExports, EachNameResolvesInsideTheImage)
+{
+    const BYTE *pbBase = reinterpret_cast<const BYTE *>(m_library.Module());
+    const IMAGE_DOS_HEADER *pDos = reinterpret_cast<const IMAGE_DOS_HEADER *>(pbBase);
+    const IMAGE_NT_HEADERS *pNt = reinterpret_cast<const IMAGE_NT_HEADERS *>(pbBase + pDos->e_lfanew);
+    for (const std::string &name : kExpectedExports)
+    {
+        const BYTE *pb = reinterpret_cast<const BYTE *>(m_library.Export(name.c_str()));
+        EXPECT_TRUE(pb >= pbBase && pb < pbBase + pNt->OptionalHeader.SizeOfImage)
+            << name << " resolved to " << static_cast<const void *>(pb) << ", outside the image at "
+            << static_cast<const void *>(pbBase);
+    }
+}
+
+TEST_F(SentrikExports, SampleFunctionAnswers42)
+{
+    PFNFNSENTRIK pfn = m_library.ExportAs<PFNFNSENTRIK>("?fnSentrik@@YAHXZ");
+    ASSERT_NE(nullptr, pfn);
+    EXPECT_EQ(42, pfn());
+}
+
+TEST_F(SentrikExports, SampleVariableIsZero)
+{
+    const int *pn = reinterpret_cast<const int *>(m_library.Export("?nSentrik@@3HA"));
+    ASSERT_NE(nullptr, pn);
+    EXPECT_EQ(0, *pn);
+}
+
+TEST_F(SentrikExports, SampleConstructorReturnsTheObjectUntouched)
+{
+    PFNCONSTRUCT pfn = m_library.ExportAs<PFNCONSTRUCT>("??0CSentrik@@QAE@XZ");
+    ASSERT_NE(nullptr, pfn);
+    CSAMPLE sample = { 0x5EA7 };
+    EXPECT_EQ(&sample, pfn(&sample));
+    EXPECT_EQ(0x5EA7, sample.nGuard);
+}
+
+TEST_F(SentrikExports, SampleAssignmentReturnsTheTargetAndCopiesNothing)
+{
+    PFNASSIGN pfn = m_library.ExportAs<PFNASSIGN>("??4CSentrik@@QAEAAV0@ABV0@@Z");
+    ASSERT_NE(nullptr, pfn);
+    CSAMPLE target = { 1 }, source = { 2 };
+    EXPECT_EQ(&target, pfn(&target, &source));
+    EXPECT_EQ(1, target.nGuard);
+    EXPECT_EQ(2, source.nGuard);
+}
+
+TEST_F(SentrikExports, SharedSectionIsReadWriteSharedAndZeroAtLoad)
+{
+    const IMAGE_SECTION_HEADER *pSection = m_library.SharedSectionHeader();
+    ASSERT_NE(nullptr, pSection) << "no .Sentrik section in the loaded image";
+    const DWORD dwWanted = IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_SHARED;
+    EXPECT_EQ(dwWanted, pSection->Characteristics & dwWanted) << std::hex << "characteristics 0x"
+                                                              << pSection->Characteristics;
+    EXPECT_GE(pSection->Misc.VirtualSize, 3 * sizeof(DWORD));
+
+    volatile SHAREDVIEW *pShared = m_library.Shared();
+    ASSERT_NE(nullptr, pShared);
+    EXPECT_EQ(nullptr, pShared->hwndListener);
+    EXPECT_EQ(nullptr, pShared->hwndMostRecent);
+    EXPECT_EQ(nullptr, pShared->hhook);
+}
+
+TEST_F(SentrikExports, SharedFieldsAreListenerMostRecentAndHookInThatOrder)
+{
+    volatile SHAREDVIEW *pShared = m_library.Shared();
+    ASSERT_NE(nullptr, pShared);
+
+    HHOOK hhook = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhook) << "SetCBTHook failed";
+    EXPECT_EQ(m_listener.Window(), pShared->hwndListener);
+    EXPECT_EQ(hhook, pShared->hhook);
+    EXPECT_EQ(nullptr, pShared->hwndMostRecent);
+
+    HWND hwndChosen = GetDesktopWindow();
+    EXPECT_EQ(1, m_library.SetMostRecentWindow(hwndChosen));
+    EXPECT_EQ(hwndChosen, pShared->hwndMostRecent);
+    EXPECT_EQ(1, m_library.SetMostRecentWindow(nullptr));
+    EXPECT_EQ(nullptr, pShared->hwndMostRecent);
+
+    EXPECT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_EQ(nullptr, pShared->hwndListener);
+}
+
+TEST_F(SentrikExports, ClearWithoutSetAnswersOne)
+{
+    EXPECT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_EQ(nullptr, m_library.Shared()->hwndListener);
+}
+
+TEST_F(SentrikExports, ClearRemovesTheHookItSet)
+{
+    HHOOK hhook = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhook);
+    ASSERT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_FALSE(UnhookWindowsHookEx(hhook)) << "the hook was still installed after ClearCBTHook";
+}
+
+// A handle left behind after the removal could later name another program's hook.
+TEST_F(SentrikExports, SecondClearAnswersOneAndLeavesOtherHooksAlone)
+{
+    HHOOK hhook = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhook);
+    ASSERT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_EQ(nullptr, m_library.Shared()->hhook) << "the removed hook's handle was kept";
+
+    HHOOK hhookOther = SetWindowsHookExW(WH_CALLWNDPROCRET, PassOnProc, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hhookOther);
+    EXPECT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_TRUE(UnhookWindowsHookEx(hhookOther)) << "the second ClearCBTHook removed a hook it did not set";
+}
+
+TEST_F(SentrikExports, FailedRemovalAnswersZeroAndStillClearsTheListener)
+{
+    HHOOK hhook = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhook);
+    ASSERT_TRUE(UnhookWindowsHookEx(hhook));  // the host removed it behind the library's back
+
+    EXPECT_EQ(0, m_library.ClearCBTHook());
+    EXPECT_EQ(nullptr, m_library.Shared()->hwndListener);
+}
+
+}  // namespace

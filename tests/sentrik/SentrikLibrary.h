@@ -1,0 +1,55 @@
+#pragma once
+// Sentrik.dll as a host sees it: loaded by path, its exports resolved by name, and a view of
+// its shared section found through the loaded image's own section table.
+#include "Holders.h"
+
+#include <string>
+
+// The shared section's layout as hosts and hooked processes rely on it.
+struct SHAREDVIEW
+{
+    HWND hwndListener;
+    HWND hwndMostRecent;
+    HHOOK hhook;
+};
+
+typedef HHOOK (__cdecl *PFNSETCBTHOOK)(HWND);
+typedef int (__cdecl *PFNCLEARCBTHOOK)(void);
+typedef int (__cdecl *PFNSETMOSTRECENTWINDOW)(HWND);
+typedef int (__cdecl *PFNFNSENTRIK)(void);
+
+class CSentrikLibrary
+{
+public:
+    CSentrikLibrary() = default;
+    CSentrikLibrary(const CSentrikLibrary &) = delete;
+    CSentrikLibrary &operator=(const CSentrikLibrary &) = delete;
+    ~CSentrikLibrary();
+
+    // The built DLL itself: its shared section is the one every process using that file sees.
+    bool Load(std::string *pszError);
+    // A copy under a name of its own, so that this process alone sees its shared section.
+    bool LoadPrivateCopy(std::string *pszError);
+
+    HMODULE Module() const { return m_module.Get(); }
+    FARPROC Export(const char *pszName) const { return GetProcAddress(m_module.Get(), pszName); }
+    // GetProcAddress answers one function type for every export; the caller names the real one.
+    template <typename T>
+    T ExportAs(const char *pszName) const
+    {
+        return reinterpret_cast<T>(reinterpret_cast<void (*)()>(Export(pszName)));
+    }
+    const IMAGE_SECTION_HEADER *SharedSectionHeader() const;
+    volatile SHAREDVIEW *Shared() const;
+
+    PFNSETCBTHOOK SetCBTHook = nullptr;
+    PFNCLEARCBTHOOK ClearCBTHook = nullptr;
+    PFNSETMOSTRECENTWINDOW SetMostRecentWindow = nullptr;
+    HOOKPROC CallWndRetProc = nullptr;
+
+private:
+    bool LoadFrom(const std::wstring &wszPath, std::string *pszError);
+
+    CModule m_module;
+    std::wstring m_wszCopy;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The driver's top-level windows: side by side, each remembering how it was last activated.
+#include "Holders.h"
+
+#include <string>
+#include <vector>
+
+struct DRIVERWINDOW
+{
+    CWindow window;
+    std::wstring wszTitle;
+    int nLastActivation = WA_INACTIVE;  // low word of the last WM_ACTIVATE that activated it
+};
+
+class CDriverWindows
+{
+public:
+    CDriverWindows() = default;
+    CDriverWindows(const CDriverWindows &) = delete;
+    CDriverWindows &operator=(const CDriverWindows &) = delete;
+    ~CDriverWindows();
+
+    bool Create(int cWindows, const std::wstring &wszTitlePrefix);
+
+    int Count() const { return static_cast<int>(m_windows.size()); }
+    HWND Window(int i) const { return m_windows[i].window.Get(); }
+    const std::wstring &Title(int i) const { return m_windows[i].wszTitle; }
+    int LastActivation(int i) const { return m_windows[i].nLastActivation; }
+    void ForgetActivation(int i) { m_windows[i].nLastActivation = WA_INACTIVE; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    int IndexOf(HWND hwnd) const;
+
+    std::vector<DRIVERWINDOW> m_windows;
+};
+
+// Dispatches everything queued, then waits for more until fnDone answers true or the time is up.
+template <typename Done>
+bool PumpUntil(DWORD dwTimeoutMs, Done fnDone)
+{
+    const DWORD dwStart = GetTickCount();
+    for (;;)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (fnDone())
+            return true;
+        const DWORD dwElapsed = GetTickCount() - dwStart;
+        if (dwElapsed >= dwTimeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, dwTimeoutMs - dwElapsed < 20 ? dwTimeoutMs - dwElapsed : 20,
+                                  QS_ALLINPUT);
+    }
+}
+
+inline void PumpFor(DWORD dwMs)
+{
+    PumpUntil(dwMs, [] { return false; });
+}

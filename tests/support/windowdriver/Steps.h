@@ -1,0 +1,13 @@
+#pragma once
+// One step of a driver run: "click:I", "key:I", "move:I" or "size:I" for the driver window I.
+#include "DriverWindows.h"
+
+#include <string>
+
+struct STEPRESULT
+{
+    bool fOk = false;
+    std::string szDetail;  // "wa=2", "pos=100,120", or what went wrong
+};
+
+STEPRESULT RunStep(CDriverWindows &windows, const std::string &szStep);
