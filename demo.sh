@@ -8,7 +8,7 @@ source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
 export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/demo-prefix}"
 dravlin_wine_env
-dravlin_build
+dravlin_build -DDIST_DIR="$ROOT_DIR/dist"
 echo "== dist/"
 ls -l "$ROOT_DIR/dist"
 [ "${1:-}" = "--build-only" ] && exit 0

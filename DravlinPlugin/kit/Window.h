@@ -15,16 +15,10 @@ public:
 
     BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
     BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
-    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     BOOL DestroyWindow() { return ::DestroyWindow(m_hWnd); }
     BOOL GetClientRect(LPRECT lpRect) const { return ::GetClientRect(m_hWnd, lpRect); }
-    HWND GetParent() const { return ::GetParent(m_hWnd); }
     HDC BeginPaint(LPPAINTSTRUCT lpPaint) { return ::BeginPaint(m_hWnd, lpPaint); }
     void EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
-    int MessageBoxA(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK)
-    {
-        return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
-    }
 };
 
 template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0>

@@ -57,7 +57,8 @@ std::wstring StandinPath(const wchar_t* program) {
 
 void PumpFor(DWORD ms) { Player::Pump(ms); }
 
-ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs) {
+ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs,
+                         const std::function<void(DWORD)>& whileRunning) {
     ProcessResult result;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     Handle readEnd, writeEnd;
@@ -82,6 +83,7 @@ ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs) {
         DWORD wait = MsgWaitForMultipleObjects(1, process.Out(), FALSE, 20, QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) break;
         PumpFor(0);
+        if (whileRunning) whileRunning(pi.dwProcessId);
         if (GetTickCount() - start > timeoutMs) {
             TerminateProcess(process.Get(), 0xDEAD);
             WaitForSingleObject(process.Get(), 5000);

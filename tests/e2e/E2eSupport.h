@@ -4,6 +4,7 @@
 #include "Holders.h"
 #include "StandinRecords.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct ProcessResult {
     std::string output;  // stdout and stderr together
     bool finished = false;
 };
-// Runs the command line to its end (at most timeoutMs), pumping this thread's messages meanwhile.
-ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 60000);
+// Runs the command line to its end (at most timeoutMs), pumping this thread's messages meanwhile;
+// whileRunning is called with the process id every 20 ms until the process ends.
+ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 60000,
+                         const std::function<void(DWORD)>& whileRunning = {});
 
 DWORD RunRegsvr32(bool unregister);
 

@@ -113,4 +113,42 @@ TEST_F(PlayerHostScript, WithWinesCoreTheRecreatedPaneJudgesEachItem) {
     EXPECT_NE(std::string::npos, result.output.find("no IWMPEvents")) << result.output;
 }
 
+struct FoundWindow {
+    DWORD pid;
+    HWND hwnd;
+};
+
+BOOL CALLBACK FindHostWindow(HWND hwnd, LPARAM lParam) {
+    auto* found = reinterpret_cast<FoundWindow*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t cls[64] = L"";
+    GetClassNameW(hwnd, cls, 64);
+    if (pid != found->pid || wcscmp(cls, L"PlayerHostWindow") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+    found->hwnd = hwnd;
+    return FALSE;
+}
+
+TEST_F(PlayerHostScript, InteractiveRunClosedByItsWindowShutsThePluginDownAsThePlayerDoes) {
+    std::wstring arguments = Quote(PlayerHostPath()) + L" " + Quote(Marked(L"marked.wmv"));
+    HWND closed = nullptr;
+    DWORD shownAt = 0;
+    ProcessResult result = RunProcess(arguments, 60000, [&](DWORD pid) {
+        if (closed) return;
+        FoundWindow found{pid, nullptr};
+        EnumWindows(&FindHostWindow, reinterpret_cast<LPARAM>(&found));
+        if (!found.hwnd) return;
+        if (!shownAt) shownAt = GetTickCount();
+        if (GetTickCount() - shownAt < 1000) return;  // let it finish starting
+        closed = found.hwnd;
+        PostMessageW(closed, WM_CLOSE, 0, 0);
+    });
+    ASSERT_NE(nullptr, closed) << "no PlayerHost window appeared\n" << result.output;
+    ASSERT_TRUE(result.finished) << "PlayerHost did not end after WM_CLOSE\n" << result.output;
+    EXPECT_EQ(0u, result.exitCode) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Create: 0x00000000")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("closing Vistrel Plugin: Destroy, SetCore(null), Release"))
+        << result.output;
+}
+
 }  // namespace

@@ -33,6 +33,8 @@ TEST_F(WineCore, SetCoreReportsTheMissingEventPointAndTheRecreatedPaneFollowsEac
         seen += ReplyVisible(player.ReplyButton()) ? 'V' : 'H';
     }
     EXPECT_EQ("VHVVH", seen) << "items M U M M U, each judged by the pane's Create";
+    player.Shutdown();
+    EXPECT_TRUE(FreePluginDll()) << "Wine's core or the host kept the plug-in DLL in use";
 }
 
 TEST_F(WineCore, WithoutEventsAKeptPaneKeepsTheStateItsCreateGave) {
