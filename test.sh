@@ -4,6 +4,6 @@ set -euo pipefail
 source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
 dravlin_wine_env
-dravlin_build
+dravlin_build -DDIST_DIR="$ROOT_DIR/dist"
 cd "$BUILD_DIR"
 dravlin_xrun ctest --output-on-failure -j"$(nproc)" "$@"
