@@ -1,5 +1,6 @@
 #pragma once
-// The player-side view of a UI plug-in: the interface the player drives it through.
+// The player-side view of a UI plug-in: the interface the player drives it through. Declared apart
+// from the plug-in's own declaration, so that a slot-order slip in either one fails the end-to-end tests.
 #include <windows.h>
 #include <oaidl.h>
 #include <wmp.h>
