@@ -8,6 +8,7 @@
 #include "ImageButtonTestSupport.h"
 #include "plugin/Guids.h"
 #include "plugin/PluginUI.h"
+#include "WinePath.h"
 
 using namespace ibtest;
 
@@ -15,20 +16,13 @@ namespace {
 
 typedef HRESULT(STDAPICALLTYPE *DllGetClassObjectProc)(REFCLSID, REFIID, void **);
 
-std::string WindowsPath(std::string path)
-{
-    for (char &c : path)
-        c = c == '/' ? '\\' : c;
-    return path[0] == '\\' ? "Z:" + path : path;
-}
-
 class PluginReply : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        dll = LoadLibraryA(WindowsPath(PLUGIN_DLL_PATH).c_str());
+        dll = LoadLibraryW(WinePath(PLUGIN_DLL_PATH).c_str());
         ASSERT_NE(dll, nullptr) << "cannot load " << PLUGIN_DLL_PATH;
         auto getClassObject = reinterpret_cast<DllGetClassObjectProc>(
             reinterpret_cast<void *>(GetProcAddress(dll, "DllGetClassObject")));

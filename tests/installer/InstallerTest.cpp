@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "WinePath.h"
+
 namespace {
 
 const std::wstring kClsid = L"{98087140-3C14-4A0F-98A8-A72535960ED8}";
@@ -46,16 +48,10 @@ std::wstring Lower(std::wstring s) {
     return s;
 }
 
-// Build paths arrive as Linux paths; Wine shows the Linux root as drive Z:.
-std::wstring DosPath(const char* unixPath) {
-    std::wstring p = Widen(unixPath);
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    return p.size() && p[0] == L'\\' ? L"Z:" + p : p;
-}
 
-std::wstring SetupExe() { return DosPath(DRAVLIN_SETUP_EXE); }
-std::wstring BuiltPluginDll() { return DosPath(DRAVLIN_PLUGIN_DLL); }
-std::wstring BuiltSentrikDll() { return DosPath(DRAVLIN_SENTRIK_DLL); }
+std::wstring SetupExe() { return WinePath(DRAVLIN_SETUP_EXE); }
+std::wstring BuiltPluginDll() { return WinePath(DRAVLIN_PLUGIN_DLL); }
+std::wstring BuiltSentrikDll() { return WinePath(DRAVLIN_SENTRIK_DLL); }
 
 std::wstring ProbeExe() {
     wchar_t wsz[MAX_PATH];

@@ -74,14 +74,6 @@ std::wstring TestTempRoot()
 
 }  // namespace
 
-std::wstring WinePath(const char* pszLinuxPath)
-{
-    std::wstring path = L"Z:";
-    for (const char* p = pszLinuxPath; *p; ++p)
-        path += *p == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    return path;
-}
-
 bool ToAnsi(const std::wstring& text, std::string& ansi)
 {
     ansi.clear();

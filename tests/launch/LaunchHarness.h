@@ -13,12 +13,10 @@
 #include "FakeCore.h"
 #include "StandinRecords.h"
 #include "plugin/PluginUI.h"
+#include "WinePath.h"
 
 const UINT kPrintId = 2000;
 const UINT kReplyId = 2001;
-
-// A Linux path as Wine sees it through drive Z:.
-std::wstring WinePath(const char* pszLinuxPath);
 
 // Bytes of a wide string in the system ANSI code page; false if any character has no exact form.
 bool ToAnsi(const std::wstring& text, std::string& ansi);

@@ -1,17 +1,9 @@
 #include "PluginLibrary.h"
 #include <cstdio>
 
-std::wstring WindowsPathFromLinux(const char* pszLinuxPath)
-{
-    std::wstring strPath = L"Z:";
-    for (const char* pch = pszLinuxPath; *pch; ++pch)
-        strPath += (*pch == '/') ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*pch));
-    return strPath;
-}
-
 std::wstring PluginDllPath()
 {
-    return WindowsPathFromLinux(DRAVLIN_PLUGIN_DLL);
+    return WinePath(DRAVLIN_PLUGIN_DLL);
 }
 
 PluginLibrary::PluginLibrary(const std::wstring& strPath)

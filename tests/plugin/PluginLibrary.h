@@ -7,10 +7,10 @@
 #include <vector>
 #include "plugin/Guids.h"
 #include "plugin/PluginUI.h"
+#include "WinePath.h"
 
 // The DLL as the build made it, as a Windows path (Z: is the Linux root under Wine).
 std::wstring PluginDllPath();
-std::wstring WindowsPathFromLinux(const char* pszLinuxPath);
 
 class PluginLibrary
 {
