@@ -6,8 +6,6 @@
 #include "imagebutton/ImageKind.h"
 #include "imagebutton/ThemeLibrary.h"
 
-static const char originalProcProperty[] = "ImageButtonOriginalProc";
-
 static void SubclassWindow(HWND hwnd, WNDPROC proc)
 {
     LONG_PTR current = GetWindowLongPtrA(hwnd, GWLP_WNDPROC);

@@ -4,8 +4,6 @@
 #include "imagebutton/ImageKind.h"
 #include "imagebutton/ThemeLibrary.h"
 
-static const char originalProcProperty[] = "ImageButtonOriginalProc";
-
 /* Every image button is a system "BUTTON" window, so they all share one original procedure. */
 static WNDPROC savedButtonProc = nullptr;
 

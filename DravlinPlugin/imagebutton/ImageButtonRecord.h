@@ -41,6 +41,9 @@ inline bool IsImageSlotCode(const void *handle, ImageSlotCode code)
     return reinterpret_cast<INT_PTR>(handle) == code.value;
 }
 
+/* Where a subclassed button, and its parent, keep the procedure they had before. */
+inline constexpr char originalProcProperty[] = "ImageButtonOriginalProc";
+
 extern std::vector<ImageButton> imageButtons;
 extern HTHEME buttonTheme;
 extern BOOL themingEnabled;

@@ -7,4 +7,5 @@
 #include "ComObject.h"
 #include "ClassFactory.h"
 #include "Registrar.h"
+#include "RegKey.h"
 #include "Window.h"

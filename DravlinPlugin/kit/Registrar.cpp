@@ -1,4 +1,5 @@
 #include "kit/Registrar.h"
+#include "kit/RegKey.h"
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -252,24 +253,6 @@ private:
     size_t m_iNext = 0;
 };
 
-class CRegKeyHolder
-{
-public:
-    CRegKeyHolder() = default;
-    CRegKeyHolder(const CRegKeyHolder&) = delete;
-    CRegKeyHolder& operator=(const CRegKeyHolder&) = delete;
-    ~CRegKeyHolder()
-    {
-        if (m_hkey)
-            ::RegCloseKey(m_hkey);
-    }
-    HKEY* operator&() { return &m_hkey; }
-    operator HKEY() const { return m_hkey; }
-
-private:
-    HKEY m_hkey = nullptr;
-};
-
 LONG WriteValue(HKEY hkey, const RegValue& value)
 {
     LPCSTR pszName = value.strName.empty() ? nullptr : value.strName.c_str();
@@ -293,8 +276,7 @@ LONG RegisterKey(HKEY hkeyParent, const RegKey& key)
             return lResult;
     }
     CRegKeyHolder hkey;
-    LONG lResult = ::RegCreateKeyExA(hkeyParent, key.strName.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-        nullptr, &hkey, nullptr);
+    LONG lResult = hkey.Create(hkeyParent, key.strName.c_str(), KEY_READ | KEY_WRITE);
     if (lResult != ERROR_SUCCESS)
         return lResult;
     if (key.bHasDefault && (lResult = WriteValue(hkey, key.defaultValue)) != ERROR_SUCCESS)
@@ -318,7 +300,7 @@ LONG UnregisterKey(HKEY hkeyParent, const RegKey& key)
     DWORD cSubkeys = 0;
     {
         CRegKeyHolder hkey;
-        LONG lResult = ::RegOpenKeyExA(hkeyParent, key.strName.c_str(), 0, KEY_READ | KEY_WRITE, &hkey);
+        LONG lResult = hkey.Open(hkeyParent, key.strName.c_str(), KEY_READ | KEY_WRITE);
         if (lResult != ERROR_SUCCESS)
             return IgnoreMissing(lResult);
         for (const RegKey& subkey : key.subkeys) {

@@ -2,6 +2,7 @@
 // Window base, window traits and the window implementation that routes messages to a message map.
 #include <windows.h>
 #include "MessageMap.h"
+#include "Module.h"
 
 class CWindow
 {
@@ -43,7 +44,6 @@ struct CreateWindowData
 // The one window class of the kit, registered for this module on first creation.
 LPCSTR RegisterDefaultWindowClass();
 void UnregisterDefaultWindowClass();
-HINSTANCE ModuleInstance();
 }
 
 template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
@@ -78,7 +78,7 @@ public:
         kit::CreateWindowData cwd = {static_cast<CWindowImpl*>(this), &Bind};
         HWND hWnd = ::CreateWindowExA(dwExStyle, pszClass, szWindowName, dwStyle, rcPos.left, rcPos.top,
             rcPos.right - rcPos.left, rcPos.bottom - rcPos.top, hWndParent,
-            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), kit::ModuleInstance(), &cwd);
+            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), g_Module.GetModuleInstance(), &cwd);
         if (!hWnd)
             this->m_hWnd = nullptr;
         return hWnd;

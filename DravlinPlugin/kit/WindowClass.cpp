@@ -21,17 +21,9 @@ LRESULT CALLBACK StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-HINSTANCE ModuleInstance()
-{
-    HMODULE hModule = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCSTR>(&ModuleInstance), &hModule);
-    return hModule;
-}
-
 LPCSTR RegisterDefaultWindowClass()
 {
-    HINSTANCE hInst = ModuleInstance();
+    HINSTANCE hInst = g_Module.GetModuleInstance();
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof(wc);
     if (::GetClassInfoExA(hInst, c_szDefaultClass, &wc))
@@ -50,7 +42,7 @@ LPCSTR RegisterDefaultWindowClass()
 // A class registered by a DLL outlives the DLL unless it is taken back.
 void UnregisterDefaultWindowClass()
 {
-    ::UnregisterClassA(c_szDefaultClass, ModuleInstance());
+    ::UnregisterClassA(c_szDefaultClass, g_Module.GetModuleInstance());
 }
 
 } // namespace kit

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launch/RegKey.h"
+#include "kit/RegKey.h"
 
 namespace {
 

@@ -1,20 +1,14 @@
 // The image button as the plug-in uses it: the real DravlinPlugin.dll, its pane and its "Reply".
-#include <initguid.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ImageButtonTestSupport.h"
-#include "plugin/Guids.h"
-#include "plugin/PluginUI.h"
-#include "WinePath.h"
+#include "PluginLibrary.h"
 
 using namespace ibtest;
 
 namespace {
-
-typedef HRESULT(STDAPICALLTYPE *DllGetClassObjectProc)(REFCLSID, REFIID, void **);
 
 class PluginReply : public ::testing::Test
 {
@@ -22,16 +16,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        dll = LoadLibraryW(WinePath(PLUGIN_DLL_PATH).c_str());
-        ASSERT_NE(dll, nullptr) << "cannot load " << PLUGIN_DLL_PATH;
-        auto getClassObject = reinterpret_cast<DllGetClassObjectProc>(
-            reinterpret_cast<void *>(GetProcAddress(dll, "DllGetClassObject")));
-        ASSERT_NE(getClassObject, nullptr);
-        IClassFactory *factory = nullptr;
-        ASSERT_EQ(getClassObject(CLSID_DravlinPlugin, IID_IClassFactory, reinterpret_cast<void **>(&factory)), S_OK);
-        HRESULT hr = factory->CreateInstance(nullptr, IID_IWMPPluginUI, reinterpret_cast<void **>(&plugin));
-        factory->Release();
-        ASSERT_EQ(hr, S_OK);
+        dll = library.Module();
+        ASSERT_NE(dll, nullptr) << "cannot load " << DRAVLIN_PLUGIN_DLL;
+        plugin = library.CreatePlugin();
+        ASSERT_NE(plugin, nullptr) << "the class object made no plug-in";
 
         host = CreateWindowExA(0, "STATIC", "player", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
@@ -50,8 +38,6 @@ protected:
         }
         if (host)
             DestroyWindow(host);
-        if (dll)
-            FreeLibrary(dll);
         CoUninitialize();
     }
 
@@ -99,6 +85,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    PluginLibrary library;
     HMODULE dll = nullptr;
     IWMPPluginUI *plugin = nullptr;
     HWND host = nullptr;

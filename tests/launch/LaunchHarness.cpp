@@ -1,11 +1,3 @@
-#include <windows.h>
-#include <ole2.h>
-#include <wmp.h>
-// Defines the plug-in's own identifiers in this test; the player's come from their headers.
-#include <initguid.h>
-#include "plugin/Guids.h"
-#include "plugin/PluginUI.h"
-
 #include "LaunchHarness.h"
 
 #include <cwctype>
@@ -213,21 +205,9 @@ void LaunchTest::SetUp()
 
     SetMedia(L"D:\\Media\\talk.wmv");
 
-    std::wstring dll = WinePath(DRAVLIN_PLUGIN_DLL);
-    m_hmodPlugin = LoadLibraryW(dll.c_str());
-    ASSERT_NE(nullptr, m_hmodPlugin) << "loading " << Narrow(dll) << ", error " << GetLastError();
-    auto pfnGetClassObject = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
-        reinterpret_cast<void*>(GetProcAddress(m_hmodPlugin, "DllGetClassObject")));
-    ASSERT_NE(nullptr, pfnGetClassObject) << "DllGetClassObject is not exported";
-    IClassFactory* pFactory = nullptr;
-    HRESULT hr = pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory,
-                                   reinterpret_cast<void**>(&pFactory));
-    ASSERT_EQ(S_OK, hr) << "DllGetClassObject";
-    ASSERT_NE(nullptr, pFactory);
-    hr = pFactory->CreateInstance(nullptr, IID_IWMPPluginUI, reinterpret_cast<void**>(&m_pPlugin));
-    pFactory->Release();
-    ASSERT_EQ(S_OK, hr) << "CreateInstance";
-    ASSERT_NE(nullptr, m_pPlugin);
+    ASSERT_NE(nullptr, m_library.Module()) << "loading " << DRAVLIN_PLUGIN_DLL << ", error " << GetLastError();
+    m_pPlugin = m_library.CreatePlugin();
+    ASSERT_NE(nullptr, m_pPlugin) << "the class object made no plug-in";
     ASSERT_EQ(S_OK, m_pPlugin->SetCore(&core));
 
     WNDCLASSW wc = {};
@@ -258,8 +238,6 @@ void LaunchTest::TearDown()
         for (int attempt = 0; attempt < 20 && !DeleteFileW(path.c_str()); ++attempt)
             Sleep(100);
     }
-    if (m_hmodPlugin)
-        FreeLibrary(m_hmodPlugin);
     registry.Clear();
     SetEnvironmentVariableW(L"DRAVLIN_STANDIN_LOG", nullptr);
     // Stand-ins still exiting keep their files for a moment.

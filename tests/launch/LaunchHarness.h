@@ -12,8 +12,7 @@
 
 #include "FakeCore.h"
 #include "StandinRecords.h"
-#include "plugin/PluginUI.h"
-#include "WinePath.h"
+#include "PluginLibrary.h"
 
 const UINT kPrintId = 2000;
 const UINT kReplyId = 2001;
@@ -102,7 +101,7 @@ protected:
     HWND hwndPane = nullptr;
 
 private:
-    HMODULE m_hmodPlugin = nullptr;
+    PluginLibrary m_library;
     IWMPPluginUI* m_pPlugin = nullptr;
     HWND m_hwndParent = nullptr;
     std::wstring m_tempRoot;

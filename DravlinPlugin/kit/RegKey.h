@@ -19,6 +19,16 @@ public:
             m_hkey = hkey;
         return lStatus;
     }
+    LONG Create(HKEY hkeyParent, LPCSTR pszSubKey, REGSAM samDesired)
+    {
+        Close();
+        HKEY hkey = nullptr;
+        LONG lStatus = ::RegCreateKeyExA(hkeyParent, pszSubKey, 0, nullptr, 0, samDesired, nullptr, &hkey,
+            nullptr);
+        if (lStatus == ERROR_SUCCESS)
+            m_hkey = hkey;
+        return lStatus;
+    }
     void Close()
     {
         if (m_hkey)
