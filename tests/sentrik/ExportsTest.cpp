@@ -177,6 +177,18 @@ TEST_F(SentrikExports, ClearRemovesTheHookItSet)
     EXPECT_FALSE(UnhookWindowsHookEx(hhook)) << "the hook was still installed after ClearCBTHook";
 }
 
+TEST_F(SentrikExports, SecondSetReplacesTheFirstHook)
+{
+    HHOOK hhookFirst = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhookFirst);
+    HHOOK hhookSecond = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhookSecond);
+    EXPECT_EQ(hhookSecond, m_library.Shared()->hhook);
+    ASSERT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_FALSE(UnhookWindowsHookEx(hhookSecond)) << "the second hook was still installed after ClearCBTHook";
+    EXPECT_FALSE(UnhookWindowsHookEx(hhookFirst)) << "the first hook was still installed after ClearCBTHook";
+}
+
 // A handle left behind after the removal could later name another program's hook.
 TEST_F(SentrikExports, SecondClearAnswersOneAndLeavesOtherHooksAlone)
 {
