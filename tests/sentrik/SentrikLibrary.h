@@ -5,13 +5,20 @@
 
 #include <string>
 
-// The shared section's layout as hosts and hooked processes rely on it.
+// The shared section's layout as hosts and hooked processes rely on it: three handle-wide fields.
 struct SHAREDVIEW
 {
     HWND hwndListener;
     HWND hwndMostRecent;
     HHOOK hhook;
 };
+
+// The hook procedure's export: the platform compiler's name for LRESULT CALLBACK (int, WPARAM, LPARAM).
+#ifdef _WIN64
+const char kCallWndRetProcName[] = "?CallWndRetProc@@YA_JH_K_J@Z";
+#else
+const char kCallWndRetProcName[] = "?CallWndRetProc@@YGJHIJ@Z";
+#endif
 
 typedef HHOOK (__cdecl *PFNSETCBTHOOK)(HWND);
 typedef int (__cdecl *PFNCLEARCBTHOOK)(void);
