@@ -230,6 +230,53 @@ TEST_F(Installer64Test, SilentInstallWritesItsUninstallEntryInThe32BitViewOnly) 
         << "a second uninstall entry in the 64-bit view";
 }
 
+// --- A second setup --------------------------------------------------------------------------------
+
+TEST_F(Installer64Test, SecondInstallIntoAnotherFolderMovesBothFolders) {
+    RunResult first = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
+    const std::wstring other32 = OtherTestInstallDir();
+    const std::wstring other64 = ProgramFiles64Dir() + L"\\Vistrel Plugin (installer tests, moved)";
+    RunResult second = InstallSilently(other32);
+    ASSERT_TRUE(second.finished && second.exitCode == 0) << Describe(second);
+
+    ExpectFolderGone(TestInstallDir());
+    ExpectFolderGone(TestX64Dir());
+    EXPECT_EQ(Narrow(Joined(FolderEntries(other32))), Narrow(kInstalled32)) << "the 32-bit folder " << Narrow(other32);
+    EXPECT_EQ(Narrow(Joined(FolderEntries(other64))), Narrow(kInstalled64)) << "the x64 folder " << Narrow(other64);
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(other32 + L"\\DravlinPlugin.dll"));
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(other64 + L"\\DravlinPlugin.dll"));
+}
+
+// A 64-bit player with the plug-in loaded, or a running partner, keeps an x64 file open: a second
+// setup into the same folders cannot replace it, says so, and leaves the first installation working.
+class Installer64InUseTest : public Installer64Test, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(Installer64InUseTest, SecondInstallFailsAndKeepsTheFirstInstallation) {
+    RunResult first = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
+    const std::wstring inUse = TestX64Dir() + L"\\" + GetParam();
+    HANDLE hInUse = CreateFileW(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hInUse, INVALID_HANDLE_VALUE) << "cannot open " << Narrow(inUse);
+
+    RunResult second = InstallSilently(TestInstallDir());
+    CloseHandle(hInUse);
+    ASSERT_TRUE(second.finished) << Describe(second);
+    EXPECT_EQ(second.exitCode, 2u) << Describe(second);
+    EXPECT_NE(second.err.find("could not write its files"), std::string::npos) << Describe(second);
+
+    EXPECT_EQ(Narrow(Joined(FolderEntries(TestInstallDir()))), Narrow(kInstalled32));
+    EXPECT_EQ(Narrow(Joined(FolderEntries(TestX64Dir()))), Narrow(kInstalled64));
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(TestInstallDir() + L"\\DravlinPlugin.dll"));
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(TestX64Dir() + L"\\DravlinPlugin.dll"));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, KEY_WOW64_32KEY)) << "the uninstall entry is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(X64Files, Installer64InUseTest, ::testing::Values(L"DravlinPlugin.dll", kPartnerExe),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                             return info.index == 0 ? std::string("PluginDll") : std::string("Partner");
+                         });
+
 // --- Uninstalling on 64-bit Windows ----------------------------------------------------------------
 
 // The x64 folder is the user's too: a file of the user's own keeps it, and only that file is left.

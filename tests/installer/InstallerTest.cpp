@@ -72,6 +72,15 @@ TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder) {
                                                   << Narrow(DefaultInstallDir());
 }
 
+// Only the 32-bit files go into this folder, on 32-bit and on 64-bit Windows alike: no x64 twins,
+// no partner, no subfolder.
+TEST_F(InstallerTest, SilentInstallPutsNothingElseIntoTheFolder) {
+    RunResult r = InstallSilently(dir_);
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
+    EXPECT_EQ(Narrow(Joined(FolderEntries(dir_))), "DravlinPlugin.dll, Sentrik.dll, uninstall.exe")
+        << "what setup put into " << Narrow(dir_);
+}
+
 TEST_F(InstallerTest, SilentInstallLetsThePluginRegisterItselfAtTheInstalledPath) {
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
