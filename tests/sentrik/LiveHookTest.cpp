@@ -1,6 +1,7 @@
 // The hook set by this process, watching the windows of a second process (the window driver)
 // as it activates them by mouse and by keyboard and moves them.
 #include "ChildProcess.h"
+#include "DriverSession.h"
 #include "Listener.h"
 #include "SentrikLibrary.h"
 #include "TestPaths.h"
@@ -26,27 +27,6 @@ struct STEPREPLY
     std::vector<int> activations;  // per driver window, as the driver counted them since its last answer
     std::vector<int> posChanged;
 };
-
-// "act=1,0" in the driver's answer gives { 1, 0 }.
-std::vector<int> CountsIn(const std::string &szLine, const std::string &szKey)
-{
-    std::vector<int> counts;
-    size_t ich = szLine.find(" " + szKey + "=");
-    if (ich == std::string::npos)
-        return counts;
-    const char *psz = szLine.c_str() + ich + szKey.size() + 2;
-    for (;;)
-    {
-        char *pszEnd = nullptr;
-        long n = std::strtol(psz, &pszEnd, 10);
-        if (pszEnd == psz)
-            return counts;
-        counts.push_back(static_cast<int>(n));
-        if (*pszEnd != ',')
-            return counts;
-        psz = pszEnd + 1;
-    }
-}
 
 struct LIVESTEP
 {

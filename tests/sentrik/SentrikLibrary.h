@@ -37,6 +37,8 @@ public:
     bool Load(std::string *pszError);
     // A copy under a name of its own, so that this process alone sees its shared section.
     bool LoadPrivateCopy(std::string *pszError);
+    // The library at this path (a Windows path).
+    bool LoadFrom(const std::wstring &wszPath, std::string *pszError);
 
     HMODULE Module() const { return m_module.Get(); }
     FARPROC Export(const char *pszName) const { return GetProcAddress(m_module.Get(), pszName); }
@@ -55,8 +57,6 @@ public:
     HOOKPROC CallWndRetProc = nullptr;
 
 private:
-    bool LoadFrom(const std::wstring &wszPath, std::string *pszError);
-
     CModule m_module;
     std::wstring m_wszCopy;
 };
