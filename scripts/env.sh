@@ -51,14 +51,23 @@ dravlin_wine_common() {
     export WINEDLLOVERRIDES="mscoree=;mshtml=;winegstreamer=d"
 }
 
-# Makes both prefixes (in parallel) outside any display and waits for their servers to end:
-# a server left from a run without a display leaves global hooks silent in the next run.
+# A second 64-bit prefix, where test.sh runs the x86 tree's programs that the x64 tree registers
+# (label x86on64) beside the x64 tree's own tests.
+X86_ON_64_PREFIX="$X64_BUILD_DIR/wineprefix-x86"
+
+# Makes the x86 and the x64 prefix, and each further 64-bit prefix named, in parallel outside any
+# display, and waits for their servers to end: a server left from a run without a display leaves
+# global hooks silent in the next run.
 dravlin_prefixes() {
+    local pids=() prefix pid rc=0
     ( dravlin_wine_env; wineboot -i >/dev/null 2>&1; wineserver -w ) &
-    local p32=$!
-    ( dravlin_wine_env64; wineboot -i >/dev/null 2>&1; wineserver -w ) &
-    local p64=$!
-    wait $p32 && wait $p64
+    pids+=($!)
+    for prefix in "${WINEPREFIX64:-$X64_BUILD_DIR/wineprefix}" "$@"; do
+        ( WINEPREFIX64="$prefix"; dravlin_wine_env64; wineboot -i >/dev/null 2>&1; wineserver -w ) &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+    return $rc
 }
 
 # Builds the x86 tree in $BUILD_DIR, then the x64 tree in $BUILD_DIR/x64, which runs some of the
