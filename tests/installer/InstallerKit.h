@@ -20,10 +20,8 @@ const wchar_t kNoticeName[] = L"WMPlayer_PluginAddRemove";
 const wchar_t kPartnerExe[] = L"SentrikPartner.exe";
 const DWORD kWaitMs = 90000;
 
-// Installed files, as the setup program names them: the 32-bit folder's, and the x64 folder's on
-// 64-bit Windows.
+// Installed files of the (32-bit) folder, as the setup program names them.
 const wchar_t* const kInstalledFiles[] = {L"DravlinPlugin.dll", L"Sentrik.dll", L"uninstall.exe"};
-const wchar_t* const kInstalledX64Files[] = {L"DravlinPlugin.dll", L"Sentrik.dll", L"SentrikPartner.exe"};
 
 std::wstring Widen(const std::string& s);
 std::string Narrow(const std::wstring& s);
