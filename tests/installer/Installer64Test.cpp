@@ -312,6 +312,22 @@ TEST_F(Installer64Test, SilentUninstallAfterTheX64DllWasDeletedStillRemovesItsKe
     ExpectNoKeysLeft();
 }
 
+class ListenerWindow {
+public:
+    ListenerWindow()
+        : hwnd_(CreateWindowExW(0, L"STATIC", L"installer test listener", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr)) {}
+    ~ListenerWindow() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    ListenerWindow(const ListenerWindow&) = delete;
+    ListenerWindow& operator=(const ListenerWindow&) = delete;
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_;
+};
+
 // A host that uses the installed 32-bit Sentrik.dll: on 64-bit Windows its SetCBTHook starts the
 // installed partner, which then runs until the host clears the hook or ends.
 class InstalledSentrikHost {
@@ -322,13 +338,10 @@ public:
         // Through a plain function type: FARPROC itself names a different signature.
         pfnSet_ = reinterpret_cast<HHOOK(__cdecl*)(HWND)>(reinterpret_cast<void (*)()>(GetProcAddress(hmod_, "SetCBTHook")));
         pfnClear_ = reinterpret_cast<int(__cdecl*)()>(reinterpret_cast<void (*)()>(GetProcAddress(hmod_, "ClearCBTHook")));
-        hwndListener_ = CreateWindowExW(0, L"STATIC", L"installer test listener", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                        nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (pfnSet_ && pfnClear_ && hwndListener_) hooked_ = pfnSet_(hwndListener_) != nullptr;
+        if (pfnSet_ && pfnClear_ && listener_.hwnd()) hooked_ = pfnSet_(listener_.hwnd()) != nullptr;
     }
     ~InstalledSentrikHost() {
         if (hooked_) pfnClear_();
-        if (hwndListener_) DestroyWindow(hwndListener_);
         if (hmod_) FreeLibrary(hmod_);
     }
     InstalledSentrikHost(const InstalledSentrikHost&) = delete;
@@ -341,7 +354,7 @@ private:
     HMODULE hmod_ = nullptr;
     HHOOK(__cdecl* pfnSet_)(HWND) = nullptr;
     int(__cdecl* pfnClear_)() = nullptr;
-    HWND hwndListener_ = nullptr;
+    ListenerWindow listener_;
     bool hooked_ = false;
 };
 
@@ -450,6 +463,68 @@ TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt) {
     EXPECT_EQ(r->exitCode, 0u) << Describe(*r);
     ExpectNoKeysLeft();
     EXPECT_TRUE(ProcessesOf(partner).empty()) << "a partner from " << Narrow(partner) << " runs again";
+}
+
+// A partner started from another folder (another installation, a build of its own) is not this
+// installation's to end.
+class StartedProcess {
+public:
+    explicit StartedProcess(const std::wstring& commandLine) {
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        std::wstring cmd = commandLine;
+        if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) pi_ = {};
+    }
+    ~StartedProcess() {
+        if (!pi_.hProcess) return;
+        TerminateProcess(pi_.hProcess, 1);
+        WaitForSingleObject(pi_.hProcess, 5000);
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+    bool running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD exitCode() const {
+        DWORD dw = 0;
+        if (pi_.hProcess) GetExitCodeProcess(pi_.hProcess, &dw);
+        return dw;
+    }
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning) {
+    RunResult install = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+
+    const std::wstring otherDir = OtherPartnerTestDir();
+    CreateDirectoryW(otherDir.c_str(), nullptr);
+    for (const wchar_t* name : {kPartnerExe, L"Sentrik.dll"}) {
+        const std::wstring from = X64DistFile(name), to = otherDir + L"\\" + name;
+        // A copy from an earlier run may still be loaded somewhere; the same bytes will do.
+        CopyFileW(from.c_str(), to.c_str(), FALSE);
+        ASSERT_TRUE(ReadFileBytes(from) == ReadFileBytes(to)) << "cannot copy " << Narrow(from) << " to " << Narrow(to);
+    }
+    ListenerWindow listener;
+    ASSERT_NE(listener.hwnd(), nullptr);
+    wchar_t wszArgs[64];
+    wsprintfW(wszArgs, L" --listener 0x%08lX --host %lu",
+              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(listener.hwnd())), GetCurrentProcessId());
+    {
+        StartedProcess other(Quoted(otherDir + L"\\" + kPartnerExe) + wszArgs);
+        ASSERT_FALSE(WaitForProcessesOf(otherDir + L"\\" + kPartnerExe, 10000).empty())
+            << "the partner copy in " << Narrow(otherDir) << " did not start";
+        Sleep(500);
+        ASSERT_TRUE(other.running()) << "the partner copy ended by itself with exit code " << other.exitCode();
+
+        RunResult r = UninstallByQuietCommand();
+        ASSERT_TRUE(r.finished) << Describe(r);
+        EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+        EXPECT_TRUE(other.running()) << "the uninstall ended the partner in " << Narrow(otherDir);
+        ExpectFolderGone(TestX64Dir());
+    }
 }
 
 // --- A 64-bit registration that cannot be written ---------------------------------------------------

@@ -66,6 +66,7 @@ std::wstring TestInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin (i
 std::wstring OtherTestInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin (installer tests, moved)"; }
 std::wstring DefaultInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin"; }
 std::wstring OutsideTestInstallDir() { return L"C:\\Vistrel Plugin (installer tests, outside)"; }
+std::wstring OtherPartnerTestDir() { return L"C:\\Vistrel Plugin (installer tests, other partner)"; }
 std::wstring PartnerTestInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin (installer tests, partner)"; }
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -410,7 +411,7 @@ namespace {
 // Each 32-bit test folder with the folder its x64 files go to on 64-bit Windows.
 std::vector<std::wstring> TestFolders() {
     std::vector<std::wstring> dirs = {TestInstallDir(), OtherTestInstallDir(), DefaultInstallDir(),
-                                      PartnerTestInstallDir(), OutsideTestInstallDir()};
+                                      PartnerTestInstallDir(), OutsideTestInstallDir(), OtherPartnerTestDir()};
     const std::wstring pf64 = ProgramFiles64Dir();
     if (pf64.empty()) return dirs;
     const std::wstring pf32 = ProgramFilesDir();

@@ -42,6 +42,7 @@ std::wstring OtherTestInstallDir();
 std::wstring DefaultInstallDir();
 std::wstring OutsideTestInstallDir();  // a folder outside the program folders
 std::wstring PartnerTestInstallDir();
+std::wstring OtherPartnerTestDir();  // a partner copy outside any installation
 
 bool FileExists(const std::wstring& path);
 std::vector<char> ReadFileBytes(const std::wstring& path);
