@@ -6,8 +6,8 @@ extern "C" HHOOK __cdecl SetCBTHook(HWND hwndListener)
 {
     g_shared.hwndListener = hwndListener;
     /* A hook left installed would post every notice a second time and outlive ClearCBTHook. */
-    if (g_shared.hhook && UnhookWindowsHookEx(g_shared.hhook))
-        g_shared.hhook = nullptr;
+    if (g_shared.hhook)
+        UnhookWindowsHookEx(g_shared.hhook);
     g_shared.hhook = SetWindowsHookExW(WH_CALLWNDPROCRET, CallWndRetProc, g_hinstSentrik, 0);
     if (g_shared.hhook)
         StartOrTellPartner(hwndListener, g_shared.hwndMostRecent);
