@@ -10,6 +10,7 @@ source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
 dravlin_build
 dravlin_prefixes "$X86_ON_64_PREFIX"
+started=$SECONDS
 
 run_tree() {
     local name=$1 dir=$2 log=$3 env=$4
@@ -22,6 +23,9 @@ run_tree() {
 
 run_tree x86 "$BUILD_DIR" ctest.log dravlin_wine_env "$@" &
 pids=($!)
+# Lists the x64 tree's gtest programs once before its two runs start: each would otherwise write
+# the same lists at the same time and could read the other's half-written file.
+( cd "$X64_BUILD_DIR" && dravlin_wine_env64 && dravlin_xrun ctest -N >/dev/null 2>&1 ) || true
 run_tree x64 "$X64_BUILD_DIR" ctest.log dravlin_wine_env64 -LE x86on64 "$@" &
 pids+=($!)
 WINEPREFIX64="$X86_ON_64_PREFIX" run_tree "x86 on 64" "$X64_BUILD_DIR" ctest-x86on64.log dravlin_wine_env64 -L x86on64 "$@" &
@@ -33,4 +37,5 @@ echo
 for run in "x86:$BUILD_DIR/ctest.log" "x64:$X64_BUILD_DIR/ctest.log" "x86 on 64:$X64_BUILD_DIR/ctest-x86on64.log"; do
     echo "[${run%%:*}] $(grep -E 'tests passed|No tests were found' "${run#*:}" | tail -1)"
 done
+echo "tests ran for $((SECONDS - started)) s"
 exit $rc
