@@ -31,6 +31,19 @@ const HostileNameCase kHostileNames[] = {
     {"AsciiUnderAnotherThreadCodePage", L"C:\\Media\\talk.wmv", true, kJapanese},
 };
 
+// The test thread's locale for one command; the old one comes back however the test ends.
+class ThreadLocaleScope
+{
+public:
+    ThreadLocaleScope() : m_lcid(GetThreadLocale()) {}
+    ~ThreadLocaleScope() { SetThreadLocale(m_lcid); }
+    ThreadLocaleScope(const ThreadLocaleScope&) = delete;
+    ThreadLocaleScope& operator=(const ThreadLocaleScope&) = delete;
+
+private:
+    LCID m_lcid;
+};
+
 void PrintTo(const HostileNameCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileNameTest : public LaunchTest,
@@ -51,16 +64,17 @@ TEST_P(HostileNameTest, StartsWithTheNameAsItselfOrNotAtAll)
     SetMedia(url, 120.0);
     core.controls.dCurrentPosition = 30.0;
 
-    LCID lcidBefore = GetThreadLocale();
-    if (c.threadLocale) {
-        ASSERT_TRUE(SetThreadLocale(c.threadLocale));
-        CPINFOEXW info = {};
-        ASSERT_TRUE(GetCPInfoExW(CP_THREAD_ACP, 0, &info));
-        ASSERT_NE(GetACP(), info.CodePage) << "the thread's code page did not change";
-    }
     MessageBoxCatcher catcher;
-    Command(id);
-    SetThreadLocale(lcidBefore);
+    {
+        ThreadLocaleScope scope;
+        if (c.threadLocale) {
+            ASSERT_TRUE(SetThreadLocale(c.threadLocale));
+            CPINFOEXW info = {};
+            ASSERT_TRUE(GetCPInfoExW(CP_THREAD_ACP, 0, &info));
+            ASSERT_NE(GetACP(), info.CodePage) << "the thread's code page did not change";
+        }
+        Command(id);
+    }
 
     EXPECT_TRUE(catcher.Boxes().empty()) << "a message box for an installed companion";
     if (!c.started) {

@@ -218,8 +218,9 @@ TEST_P(ValueTypeTest, OnlyStringValuesCount)
 
     if (!c.installed) {
         EXPECT_EQ(1u, catcher.Boxes().size()) << "message boxes shown for a value of the wrong type";
-        if (!catcher.Boxes().empty())
+        if (!catcher.Boxes().empty()) {
             EXPECT_EQ(L"Vistrel not installed", catcher.Boxes()[0].text);
+        }
         ExpectNothingStarted();
         return;
     }
