@@ -17,15 +17,24 @@ public:
     BEGIN_MSG_MAP(CPluginWindow)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        COMMAND_ID_HANDLER(IDC_PRINT, OnPrint)
-        COMMAND_ID_HANDLER(IDC_REPLY, OnReply)
+        COMMAND_ID_HANDLER(IDC_PRINT, OnPrintCommand)
+        COMMAND_ID_HANDLER(IDC_REPLY, OnReplyCommand)
     END_MSG_MAP()
 
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnReplyCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, BOOL& bHandled);
+    LRESULT OnPrintCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, BOOL& bHandled);
     LRESULT OnReply(WORD, WORD, HWND, BOOL&);
     LRESULT OnPrint(WORD, WORD, HWND, BOOL&);
     CComBSTR GetInstallationDir();
 
+    // The plug-in lets go: the window is destroyed and the object freed after its last message.
+    void Retire();
+    void OnFinalMessage(HWND) override;
+
     CDravlinPlugin* m_pPlugin;
+
+private:
+    bool m_bRetired = false;
 };
