@@ -27,6 +27,7 @@ constexpr size_t cbCopyBuffer = 1u << 20;
 constexpr size_t cbSweep = 4096;
 constexpr size_t cbSweepStep = 8;
 constexpr int cSweepRuns = 5;
+constexpr int cRecheckRuns = 25;
 
 double Now()
 {
@@ -289,6 +290,25 @@ void SweepStack(CBenchDir& dir)
     for (size_t i = 0; i < 6 && i < rgWorst.size(); ++i)
         std::printf(" +%u %.2f ms", static_cast<unsigned>(rgWorst[i].second), rgWorst[i].first * 1e3);
     std::printf("\n");
+    // A passing load can make any position look slow once; a slow position stays slow.
+    // The eight slowest and the fastest are measured again, in turn, many times.
+    std::vector<std::pair<size_t, double>> rgRecheck;
+    for (size_t i = 0; i < 8 && i < rgWorst.size(); ++i)
+        rgRecheck.emplace_back(rgWorst[i].second, 1e30);
+    rgRecheck.emplace_back(cbBestDepth, 1e30);
+    for (int iRun = 0; iRun < cRecheckRuns; ++iRun)
+    {
+        for (auto& recheck : rgRecheck)
+            recheck.second = std::min(recheck.second, Time([&] { CallAtDepth(recheck.first); }));
+    }
+    const auto itSlowest = std::max_element(rgRecheck.begin(), rgRecheck.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto itFastest = std::min_element(rgRecheck.begin(), rgRecheck.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::printf("  the eight slowest and the fastest measured again (best of %d each): %.2f ms (at +%u) to %.2f ms "
+                "(at +%u), slowest / fastest %.2f\n",
+                cRecheckRuns, itFastest->second * 1e3, static_cast<unsigned>(itFastest->first),
+                itSlowest->second * 1e3, static_cast<unsigned>(itSlowest->first), itSlowest->second / itFastest->second);
     dir.Remove(strPath);
 }
 
@@ -306,7 +326,9 @@ void PrintMemory(const char* pszWhen)
 
 int main(int argc, char** argv)
 {
+    // --first-design adds the first, line-based design; --sweep-only runs the stack sweep alone.
     const bool fOriginal = argc > 1 && std::strcmp(argv[1], "--first-design") == 0;
+    const bool fSweepOnly = argc > 1 && std::strcmp(argv[1], "--sweep-only") == 0;
     try
     {
         CBenchBuffer buffer;
@@ -317,6 +339,11 @@ int main(int argc, char** argv)
             std::printf(" %s", MarkerFilterName(filter));
         std::printf("; read block chosen by the file's size\n");
         std::printf("(blocks up to 56 KiB lie in the check's stack frame, larger ones come from VirtualAlloc)\n");
+        if (fSweepOnly)
+        {
+            SweepStack(dir);
+            return 0;
+        }
         std::printf("times in ms over %d rounds; ratios of the check's time to the bare copy's and the plain read's\n",
                     cRounds);
         std::printf("%-26s %4s %15s %15s %15s   %11s   %11s\n", "", "", "bare copy", "plain read", "check",
