@@ -5,6 +5,39 @@
 
 namespace {
 
+/* The slots of one image kind, in the order normal, disabled, hot. */
+HBITMAP ImageButton::*const bitmapSlots[3] = {&ImageButton::normalBitmap, &ImageButton::disabledBitmap,
+                                              &ImageButton::hotBitmap};
+HICON ImageButton::*const iconSlots[3] = {&ImageButton::normalIcon, &ImageButton::disabledIcon,
+                                          &ImageButton::hotIcon};
+
+template <typename Handle>
+bool HeldBy(const ImageButton &r, Handle ImageButton::*const (&slots)[3], Handle h)
+{
+    for (Handle ImageButton::*slot : slots)
+    {
+        if (r.*slot == h)
+            return true;
+    }
+    return false;
+}
+
+/* Destroys, once each, the handles that no slot of the record (if there is one) holds. */
+template <typename Handle>
+void DestroyUnheld(const ImageButton *r, Handle ImageButton::*const (&slots)[3], const Handle (&handles)[3])
+{
+    for (size_t k = 0; k < 3; ++k)
+    {
+        if (!handles[k] || (r && HeldBy(*r, slots, handles[k])))
+            continue;
+        bool seen = false;
+        for (size_t j = 0; j < k; ++j)
+            seen = seen || handles[j] == handles[k];
+        if (!seen)
+            ImageKind<Handle>::Destroy(handles[k]);
+    }
+}
+
 template <typename Handle>
 bool StoreDerivedSlot(Handle &slot, Handle value, Handle normal, ImageSlotCode generate,
                       ColorFilter filter)
@@ -18,23 +51,23 @@ bool StoreDerivedSlot(Handle &slot, Handle value, Handle normal, ImageSlotCode g
             return false;
         value = generated;
     }
-    if (slot)
-        ImageKind<Handle>::Destroy(slot);
     slot = value;
     return true;
 }
 
+/* A caller may give a handle the record holds already, in the same slot or in another one (the plug-in
+   gives one bitmap as normal and disabled image). So what the slots held before is destroyed only after
+   the whole call, and only if no slot holds it any longer. A normal image replaced by another one stays
+   the caller's. */
 template <typename Handle>
-void StoreNormalSlot(Handle &slot, Handle value)
+bool StoreImages(ImageButton &r, Handle ImageButton::*const (&slots)[3], Handle normal, Handle disabled, Handle hot)
 {
-    if (value)
-    {
-        slot = value;
-        return;
-    }
-    if (slot)
-        ImageKind<Handle>::Destroy(slot);
-    slot = nullptr;
+    const Handle replaced[3] = {normal ? nullptr : r.*slots[0], r.*slots[1], r.*slots[2]};
+    r.*slots[0] = normal;
+    bool stored = StoreDerivedSlot(r.*slots[2], hot, r.*slots[0], IMAGE_GENERATE_HOT, LightenColor) &&
+                  StoreDerivedSlot(r.*slots[1], disabled, r.*slots[0], IMAGE_GENERATE_DISABLED, GrayColor);
+    DestroyUnheld(&r, slots, replaced);
+    return stored;
 }
 
 } // namespace
@@ -46,10 +79,7 @@ BOOL SetImageButtonBitmaps(HWND button, HBITMAP normal, HBITMAP disabled, HBITMA
         return FALSE;
     ImageButton &r = imageButtons[i];
 
-    StoreNormalSlot(r.normalBitmap, normal);
-    if (!StoreDerivedSlot(r.hotBitmap, hot, r.normalBitmap, IMAGE_GENERATE_HOT, LightenColor))
-        return FALSE;
-    if (!StoreDerivedSlot(r.disabledBitmap, disabled, r.normalBitmap, IMAGE_GENERATE_DISABLED, GrayColor))
+    if (!StoreImages(r, bitmapSlots, normal, disabled, hot))
         return FALSE;
 
     /* With no normal bitmap there is nothing to lay out. */
@@ -71,10 +101,7 @@ BOOL SetImageButtonIcons(HWND button, HICON normal, HICON disabled, HICON hot)
         return FALSE;
     ImageButton &r = imageButtons[i];
 
-    StoreNormalSlot(r.normalIcon, normal);
-    if (!StoreDerivedSlot(r.hotIcon, hot, r.normalIcon, IMAGE_GENERATE_HOT, LightenColor))
-        return FALSE;
-    if (!StoreDerivedSlot(r.disabledIcon, disabled, r.normalIcon, IMAGE_GENERATE_DISABLED, GrayColor))
+    if (!StoreImages(r, iconSlots, normal, disabled, hot))
         return FALSE;
 
     if (r.imageWidth == 0)
@@ -111,26 +138,21 @@ template <typename Handle>
 void ReleaseLoadedImages(HWND button, const SlotImage<Handle> (&images)[3], Handle ImageButton::*const (&slots)[3])
 {
     int i = FindImageButton(button);
-    for (const SlotImage<Handle> &image : images)
+    ImageButton *r = i == -1 ? nullptr : &imageButtons[i];
+    Handle loaded[3] = {};
+    for (size_t k = 0; k < 3; ++k)
     {
-        if (!image.loaded || !image.value)
+        if (!images[k].loaded || !images[k].value)
             continue;
-        if (i != -1)
+        loaded[k] = images[k].value;
+        for (Handle ImageButton::*slot : slots)
         {
-            for (Handle ImageButton::*slot : slots)
-            {
-                if (imageButtons[i].*slot == image.value)
-                    imageButtons[i].*slot = nullptr;
-            }
+            if (r && r->*slot == loaded[k])
+                r->*slot = nullptr;
         }
-        ImageKind<Handle>::Destroy(image.value);
     }
+    DestroyUnheld(r, slots, loaded);
 }
-
-HBITMAP ImageButton::*const bitmapSlots[3] = {&ImageButton::normalBitmap, &ImageButton::disabledBitmap,
-                                              &ImageButton::hotBitmap};
-HICON ImageButton::*const iconSlots[3] = {&ImageButton::normalIcon, &ImageButton::disabledIcon,
-                                          &ImageButton::hotIcon};
 
 } // namespace
 

@@ -13,15 +13,22 @@ HRESULT STDMETHODCALLTYPE CComClassFactory::QueryInterface(REFIID riid, void** p
     return S_OK;
 }
 
+// The first reference is the module's cache; every other one is a client's and locks the module,
+// so that a client holding the factory keeps the DLL loaded for its later CreateInstance.
 ULONG STDMETHODCALLTYPE CComClassFactory::AddRef()
 {
-    return ++m_dwRef;
+    ULONG cRef = ++m_dwRef;
+    if (cRef > 1)
+        g_Module.Lock();
+    return cRef;
 }
 
 ULONG STDMETHODCALLTYPE CComClassFactory::Release()
 {
     ULONG cRef = --m_dwRef;
-    if (cRef == 0)
+    if (cRef > 0)
+        g_Module.Unlock();
+    else
         delete this;
     return cRef;
 }

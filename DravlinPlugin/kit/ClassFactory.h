@@ -1,5 +1,7 @@
 #pragma once
-// The one generic class factory: it makes instances through the creator of its object map entry.
+// The one generic class factory: it makes instances through the creator of its object map entry,
+// which caches it. The entry holds the first reference; the references clients hold count as
+// locks on the module.
 #include <windows.h>
 #include <unknwn.h>
 

@@ -1,8 +1,31 @@
 #pragma once
 // Scoped wide/ANSI conversions. A failed conversion or allocation yields null, never an exception.
 #include <windows.h>
+#include <cstring>
 #include <new>
 
+namespace ConvertDetail {
+
+// These code pages refuse WC_NO_BEST_FIT_CHARS and the used-default flag (the call fails);
+// for them the round trip alone tells whether the text came through as itself.
+inline bool RefusesBestFitFlags(UINT cp)
+{
+    return cp == CP_UTF7 || cp == CP_UTF8 || cp == CP_SYMBOL || cp == 54936 ||
+           (cp >= 50220 && cp <= 50229) || (cp >= 57002 && cp <= 57011);
+}
+
+// CP_ACP, CP_THREAD_ACP and the like as the number they stand for right now.
+inline UINT ResolveCodePage(UINT cp)
+{
+    CPINFOEXW info;
+    return ::GetCPInfoExW(cp, 0, &info) ? info.CodePage : cp;
+}
+
+}  // namespace ConvertDetail
+
+// Exact conversion or none: a character that the code page cannot hold as itself makes the
+// whole result null. It is never replaced by a look-alike (a fullwidth quotation mark by '"')
+// or by the default character, and the bytes always convert back to the original text.
 class CW2A
 {
 public:
@@ -10,19 +33,30 @@ public:
     {
         if (!psz)
             return;
-        // Two bytes per wide character covers every double-byte code page.
-        size_t cch = static_cast<size_t>(lstrlenW(psz)) + 1;
-        size_t cb = cch * 2 + 1;
-        if (cb > 0x7FFFFFFF)
+        cp = ConvertDetail::ResolveCodePage(cp);
+        int cch = lstrlenW(psz);
+        if (cch < 0 || cch > 0x3FFFFFFE)
             return;
-        m_psz = new (std::nothrow) char[cb];
-        if (!m_psz)
-            return;
-        if (::WideCharToMultiByte(cp, 0, psz, static_cast<int>(cch), m_psz, static_cast<int>(cb), nullptr,
-                nullptr) == 0) {
-            delete[] m_psz;
-            m_psz = nullptr;
+        ++cch;  // the terminator comes along
+        DWORD dwFlags = WC_NO_BEST_FIT_CHARS;
+        BOOL bUsedDefault = FALSE;
+        LPBOOL pbUsedDefault = &bUsedDefault;
+        if (ConvertDetail::RefusesBestFitFlags(cp)) {
+            dwFlags = 0;
+            pbUsedDefault = nullptr;
         }
+        int cb = ::WideCharToMultiByte(cp, dwFlags, psz, cch, nullptr, 0, nullptr, pbUsedDefault);
+        if (cb <= 0 || bUsedDefault)
+            return;
+        LPSTR pszNarrow = new (std::nothrow) char[static_cast<size_t>(cb)];
+        if (!pszNarrow)
+            return;
+        if (::WideCharToMultiByte(cp, dwFlags, psz, cch, pszNarrow, cb, nullptr, pbUsedDefault) != cb ||
+            bUsedDefault || !ReadsBackAs(cp, pszNarrow, cb, psz, cch)) {
+            delete[] pszNarrow;
+            return;
+        }
+        m_psz = pszNarrow;
     }
     CW2A(const CW2A&) = delete;
     CW2A& operator=(const CW2A&) = delete;
@@ -31,6 +65,19 @@ public:
     operator LPSTR() const { return m_psz; }
 
 private:
+    static bool ReadsBackAs(UINT cp, LPCSTR psz, int cb, LPCWSTR pszWide, int cch)
+    {
+        if (::MultiByteToWideChar(cp, 0, psz, cb, nullptr, 0) != cch)
+            return false;
+        LPWSTR pszBack = new (std::nothrow) WCHAR[static_cast<size_t>(cch)];
+        if (!pszBack)
+            return false;
+        bool bSame = ::MultiByteToWideChar(cp, 0, psz, cb, pszBack, cch) == cch &&
+                     std::memcmp(pszBack, pszWide, static_cast<size_t>(cch) * sizeof(WCHAR)) == 0;
+        delete[] pszBack;
+        return bSame;
+    }
+
     LPSTR m_psz = nullptr;
 };
 

@@ -5,6 +5,19 @@
 #include "kit/Registrar.h"
 #include "kit/Window.h"
 
+namespace {
+
+const size_t c_cchLongestPath = 0x10000;
+
+// A failure that left no error code must not read as success.
+HRESULT LastErrorResult()
+{
+    DWORD dwError = ::GetLastError();
+    return dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
+}
+
+} // namespace
+
 HRESULT CComModule::Init(ObjectMapEntry* pObjMap, HINSTANCE hInst)
 {
     m_hInst = hInst;
@@ -80,23 +93,27 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister)
 {
     HRSRC hrsrc = ::FindResourceA(m_hInst, MAKEINTRESOURCEA(nResID), "REGISTRY");
     if (!hrsrc)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     HGLOBAL hglob = ::LoadResource(m_hInst, hrsrc);
     DWORD cbScript = ::SizeofResource(m_hInst, hrsrc);
     auto pszScript = hglob ? static_cast<LPCSTR>(::LockResource(hglob)) : nullptr;
     if (!pszScript)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
 
+    // Read in wide form: a folder name outside the ANSI code page must be registered as it is.
     try {
-        std::string strPath(MAX_PATH, '\0');
+        std::wstring strPath(MAX_PATH, L'\0');
         for (;;) {
-            DWORD cch = ::GetModuleFileNameA(m_hInst, &strPath[0], static_cast<DWORD>(strPath.size()));
+            DWORD cch = ::GetModuleFileNameW(m_hInst, &strPath[0], static_cast<DWORD>(strPath.size()));
             if (cch == 0)
-                return HRESULT_FROM_WIN32(::GetLastError());
+                return LastErrorResult();
             if (cch < strPath.size()) {
                 strPath.resize(cch);
                 break;
             }
+            // Longer than any path the system can load from: nothing is written.
+            if (strPath.size() >= c_cchLongestPath)
+                return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
             strPath.resize(strPath.size() * 2);
         }
         return kit::RunRegistrationScript(pszScript, cbScript, strPath.c_str(), bRegister);

@@ -50,3 +50,13 @@ private:
 
 // Defined by the server: the one module of this DLL.
 extern CComModule g_Module;
+
+// One lock on the module for as long as the holder lives.
+class CModuleLock
+{
+public:
+    CModuleLock() { g_Module.Lock(); }
+    ~CModuleLock() { g_Module.Unlock(); }
+    CModuleLock(const CModuleLock&) = delete;
+    CModuleLock& operator=(const CModuleLock&) = delete;
+};

@@ -29,6 +29,25 @@ public:
             m_hkey = hkey;
         return lStatus;
     }
+    LONG Open(HKEY hkeyParent, LPCWSTR pszSubKey, REGSAM samDesired)
+    {
+        Close();
+        HKEY hkey = nullptr;
+        LONG lStatus = ::RegOpenKeyExW(hkeyParent, pszSubKey, 0, samDesired, &hkey);
+        if (lStatus == ERROR_SUCCESS)
+            m_hkey = hkey;
+        return lStatus;
+    }
+    LONG Create(HKEY hkeyParent, LPCWSTR pszSubKey, REGSAM samDesired)
+    {
+        Close();
+        HKEY hkey = nullptr;
+        LONG lStatus = ::RegCreateKeyExW(hkeyParent, pszSubKey, 0, nullptr, 0, samDesired, nullptr, &hkey,
+            nullptr);
+        if (lStatus == ERROR_SUCCESS)
+            m_hkey = hkey;
+        return lStatus;
+    }
     void Close()
     {
         if (m_hkey)

@@ -12,15 +12,15 @@ enum class KeyRemoval { Plain, NoRemove, ForceRemove };
 
 struct RegValue
 {
-    std::string strName; // empty: the key's default value
+    std::wstring strName; // empty: the key's default value
     bool bNumber = false;
-    std::string strText;
+    std::wstring strText;
     DWORD dwNumber = 0;
 };
 
 struct RegKey
 {
-    std::string strName;
+    std::wstring strName;
     KeyRemoval removal = KeyRemoval::Plain;
     bool bHasDefault = false;
     RegValue defaultValue;
@@ -37,28 +37,27 @@ struct RegRoot
 const HRESULT c_hrBadScript = DISP_E_EXCEPTION;
 
 // Variables are replaced before parsing; "%%" stands for one percent sign.
-bool ExpandVariables(LPCSTR pszScript, size_t cchScript, LPCSTR pszModulePath, std::string& strOut)
+bool ExpandVariables(const std::wstring& strScript, LPCWSTR pszModulePath, std::wstring& strOut)
 {
-    std::string strQuotedPath;
-    for (LPCSTR pch = pszModulePath; *pch; ++pch) {
+    std::wstring strQuotedPath;
+    for (LPCWSTR pch = pszModulePath; *pch; ++pch) {
         strQuotedPath += *pch;
-        if (*pch == '\'')
-            strQuotedPath += '\'';
+        if (*pch == L'\'')
+            strQuotedPath += L'\'';
     }
-    for (size_t i = 0; i < cchScript && pszScript[i]; ++i) {
-        if (pszScript[i] != '%') {
-            strOut += pszScript[i];
+    const size_t cchScript = strScript.size();
+    for (size_t i = 0; i < cchScript; ++i) {
+        if (strScript[i] != L'%') {
+            strOut += strScript[i];
             continue;
         }
-        size_t iEnd = i + 1;
-        while (iEnd < cchScript && pszScript[iEnd] && pszScript[iEnd] != '%')
-            ++iEnd;
-        if (iEnd >= cchScript || pszScript[iEnd] != '%')
+        size_t iEnd = strScript.find(L'%', i + 1);
+        if (iEnd == std::wstring::npos)
             return false;
-        std::string strVar(pszScript + i + 1, iEnd - i - 1);
+        std::wstring strVar = strScript.substr(i + 1, iEnd - i - 1);
         if (strVar.empty())
-            strOut += '%';
-        else if (strVar == "MODULE" || strVar == "MODULE_RAW")
+            strOut += L'%';
+        else if (strVar == L"MODULE" || strVar == L"MODULE_RAW")
             strOut += strQuotedPath;
         else
             return false;
@@ -67,32 +66,50 @@ bool ExpandVariables(LPCSTR pszScript, size_t cchScript, LPCSTR pszModulePath, s
     return true;
 }
 
+// The script is ANSI text; it is read up to its end or its first zero byte, converted as the
+// narrow registry calls would convert it.
+bool WidenScript(LPCSTR pszScript, size_t cchScript, std::wstring& strOut)
+{
+    size_t cch = 0;
+    while (cch < cchScript && pszScript[cch])
+        ++cch;
+    if (cch == 0)
+        return true;
+    if (cch > 0x7FFFFFFF)
+        return false;
+    int cchWide = ::MultiByteToWideChar(CP_ACP, 0, pszScript, static_cast<int>(cch), nullptr, 0);
+    if (cchWide <= 0)
+        return false;
+    strOut.resize(static_cast<size_t>(cchWide));
+    return ::MultiByteToWideChar(CP_ACP, 0, pszScript, static_cast<int>(cch), &strOut[0], cchWide) == cchWide;
+}
+
 struct Token
 {
-    std::string strText;
+    std::wstring strText;
     bool bQuoted = false;
 };
 
-bool Tokenize(const std::string& strScript, std::vector<Token>& tokens)
+bool Tokenize(const std::wstring& strScript, std::vector<Token>& tokens)
 {
     size_t i = 0;
     const size_t cch = strScript.size();
-    auto isBlank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    auto isBlank = [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\r' || ch == L'\n'; };
     while (i < cch) {
         if (isBlank(strScript[i])) {
             ++i;
             continue;
         }
         Token token;
-        if (strScript[i] == '\'') {
+        if (strScript[i] == L'\'') {
             token.bQuoted = true;
             ++i;
             for (;;) {
                 if (i >= cch)
                     return false;
-                if (strScript[i] == '\'') {
-                    if (i + 1 < cch && strScript[i + 1] == '\'') {
-                        token.strText += '\'';
+                if (strScript[i] == L'\'') {
+                    if (i + 1 < cch && strScript[i + 1] == L'\'') {
+                        token.strText += L'\'';
                         i += 2;
                         continue;
                     }
@@ -133,29 +150,29 @@ private:
     const Token* Next() { return m_iNext < m_tokens.size() ? &m_tokens[m_iNext++] : nullptr; }
     const Token* Peek() const { return m_iNext < m_tokens.size() ? &m_tokens[m_iNext] : nullptr; }
 
-    bool IsSymbol(const Token* pToken, const char* pszSymbol) const
+    bool IsSymbol(const Token* pToken, LPCWSTR pszSymbol) const
     {
         return pToken && !pToken->bQuoted && pToken->strText == pszSymbol;
     }
-    static bool IsKeyword(const Token& token, const char* pszKeyword)
+    static bool IsKeyword(const Token& token, LPCWSTR pszKeyword)
     {
-        return !token.bQuoted && lstrcmpiA(token.strText.c_str(), pszKeyword) == 0;
+        return !token.bQuoted && lstrcmpiW(token.strText.c_str(), pszKeyword) == 0;
     }
 
-    static bool RootFromName(const std::string& strName, HKEY& hkey)
+    static bool RootFromName(const std::wstring& strName, HKEY& hkey)
     {
         static const struct
         {
-            const char* pszName;
+            LPCWSTR pszName;
             HKEY hkey;
         } c_roots[] = {
-            {"HKCR", HKEY_CLASSES_ROOT}, {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-            {"HKCU", HKEY_CURRENT_USER}, {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-            {"HKLM", HKEY_LOCAL_MACHINE}, {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-            {"HKU", HKEY_USERS}, {"HKEY_USERS", HKEY_USERS},
+            {L"HKCR", HKEY_CLASSES_ROOT}, {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+            {L"HKCU", HKEY_CURRENT_USER}, {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+            {L"HKLM", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+            {L"HKU", HKEY_USERS}, {L"HKEY_USERS", HKEY_USERS},
         };
         for (const auto& root : c_roots) {
-            if (lstrcmpiA(strName.c_str(), root.pszName) == 0) {
+            if (lstrcmpiW(strName.c_str(), root.pszName) == 0) {
                 hkey = root.hkey;
                 return true;
             }
@@ -166,26 +183,26 @@ private:
     // "{" entries "}"; values are allowed only inside a key, not directly under a root.
     bool ParseBlock(std::vector<RegKey>& subkeys, std::vector<RegValue>* pValues)
     {
-        if (!IsSymbol(Next(), "{"))
+        if (!IsSymbol(Next(), L"{"))
             return false;
         for (;;) {
             const Token* pToken = Peek();
             if (!pToken)
                 return false;
-            if (IsSymbol(pToken, "}")) {
+            if (IsSymbol(pToken, L"}")) {
                 ++m_iNext;
                 return true;
             }
-            if (IsKeyword(*pToken, "val")) {
+            if (IsKeyword(*pToken, L"val")) {
                 ++m_iNext;
                 if (!pValues)
                     return false;
                 RegValue value;
                 const Token* pName = Next();
-                if (!pName || IsSymbol(pName, "{") || IsSymbol(pName, "}") || IsSymbol(pName, "="))
+                if (!pName || IsSymbol(pName, L"{") || IsSymbol(pName, L"}") || IsSymbol(pName, L"="))
                     return false;
                 value.strName = pName->strText;
-                if (!IsSymbol(Next(), "=") || !ParseTypedValue(value))
+                if (!IsSymbol(Next(), L"=") || !ParseTypedValue(value))
                     return false;
                 pValues->push_back(std::move(value));
                 continue;
@@ -200,24 +217,24 @@ private:
     bool ParseKey(RegKey& key)
     {
         const Token* pToken = Next();
-        if (IsKeyword(*pToken, "NoRemove")) {
+        if (IsKeyword(*pToken, L"NoRemove")) {
             key.removal = KeyRemoval::NoRemove;
             pToken = Next();
-        } else if (IsKeyword(*pToken, "ForceRemove")) {
+        } else if (IsKeyword(*pToken, L"ForceRemove")) {
             key.removal = KeyRemoval::ForceRemove;
             pToken = Next();
         }
-        if (!pToken || pToken->strText.empty() || IsSymbol(pToken, "{") || IsSymbol(pToken, "}")
-            || IsSymbol(pToken, "="))
+        if (!pToken || pToken->strText.empty() || IsSymbol(pToken, L"{") || IsSymbol(pToken, L"}")
+            || IsSymbol(pToken, L"="))
             return false;
         key.strName = pToken->strText;
-        if (IsSymbol(Peek(), "=")) {
+        if (IsSymbol(Peek(), L"=")) {
             ++m_iNext;
             key.bHasDefault = true;
             if (!ParseTypedValue(key.defaultValue))
                 return false;
         }
-        if (IsSymbol(Peek(), "{"))
+        if (IsSymbol(Peek(), L"{"))
             return ParseBlock(key.subkeys, &key.values);
         return true;
     }
@@ -229,20 +246,20 @@ private:
         const Token* pData = Next();
         if (!pType || pType->bQuoted || !pData || !pData->bQuoted)
             return false;
-        if (lstrcmpiA(pType->strText.c_str(), "s") == 0) {
+        if (lstrcmpiW(pType->strText.c_str(), L"s") == 0) {
             value.strText = pData->strText;
             return true;
         }
-        if (lstrcmpiA(pType->strText.c_str(), "d") != 0 || pData->strText.empty())
+        if (lstrcmpiW(pType->strText.c_str(), L"d") != 0 || pData->strText.empty())
             return false;
-        const char* pszDigits = pData->strText.c_str();
-        char* pszEnd = nullptr;
+        LPCWSTR pszDigits = pData->strText.c_str();
+        wchar_t* pszEnd = nullptr;
         unsigned long long ullNumber = 0;
-        if (pszDigits[0] == '0' && (pszDigits[1] == 'x' || pszDigits[1] == 'X'))
-            ullNumber = std::strtoull(pszDigits + 2, &pszEnd, 16);
+        if (pszDigits[0] == L'0' && (pszDigits[1] == L'x' || pszDigits[1] == L'X'))
+            ullNumber = std::wcstoull(pszDigits + 2, &pszEnd, 16);
         else
-            ullNumber = std::strtoull(pszDigits, &pszEnd, 10);
-        if (*pszEnd != '\0' || pszEnd == pszDigits || ullNumber > 0xFFFFFFFFull)
+            ullNumber = std::wcstoull(pszDigits, &pszEnd, 10);
+        if (*pszEnd != L'\0' || pszEnd == pszDigits || ullNumber > 0xFFFFFFFFull)
             return false;
         value.bNumber = true;
         value.dwNumber = static_cast<DWORD>(ullNumber);
@@ -255,12 +272,12 @@ private:
 
 LONG WriteValue(HKEY hkey, const RegValue& value)
 {
-    LPCSTR pszName = value.strName.empty() ? nullptr : value.strName.c_str();
+    LPCWSTR pszName = value.strName.empty() ? nullptr : value.strName.c_str();
     if (value.bNumber)
-        return ::RegSetValueExA(hkey, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.dwNumber),
+        return ::RegSetValueExW(hkey, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.dwNumber),
             sizeof(DWORD));
-    return ::RegSetValueExA(hkey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.strText.c_str()),
-        static_cast<DWORD>(value.strText.size() + 1));
+    return ::RegSetValueExW(hkey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.strText.c_str()),
+        static_cast<DWORD>((value.strText.size() + 1) * sizeof(wchar_t)));
 }
 
 LONG IgnoreMissing(LONG lResult)
@@ -271,7 +288,7 @@ LONG IgnoreMissing(LONG lResult)
 LONG RegisterKey(HKEY hkeyParent, const RegKey& key)
 {
     if (key.removal == KeyRemoval::ForceRemove) {
-        LONG lResult = IgnoreMissing(::RegDeleteTreeA(hkeyParent, key.strName.c_str()));
+        LONG lResult = IgnoreMissing(::RegDeleteTreeW(hkeyParent, key.strName.c_str()));
         if (lResult != ERROR_SUCCESS)
             return lResult;
     }
@@ -295,7 +312,7 @@ LONG RegisterKey(HKEY hkeyParent, const RegKey& key)
 LONG UnregisterKey(HKEY hkeyParent, const RegKey& key)
 {
     if (key.removal == KeyRemoval::ForceRemove)
-        return IgnoreMissing(::RegDeleteTreeA(hkeyParent, key.strName.c_str()));
+        return IgnoreMissing(::RegDeleteTreeW(hkeyParent, key.strName.c_str()));
 
     DWORD cSubkeys = 0;
     {
@@ -309,13 +326,13 @@ LONG UnregisterKey(HKEY hkeyParent, const RegKey& key)
         }
         if (key.removal == KeyRemoval::NoRemove) {
             for (const RegValue& value : key.values) {
-                LPCSTR pszName = value.strName.empty() ? nullptr : value.strName.c_str();
-                if ((lResult = IgnoreMissing(::RegDeleteValueA(hkey, pszName))) != ERROR_SUCCESS)
+                LPCWSTR pszName = value.strName.empty() ? nullptr : value.strName.c_str();
+                if ((lResult = IgnoreMissing(::RegDeleteValueW(hkey, pszName))) != ERROR_SUCCESS)
                     return lResult;
             }
             return ERROR_SUCCESS;
         }
-        lResult = ::RegQueryInfoKeyA(hkey, nullptr, nullptr, nullptr, &cSubkeys, nullptr, nullptr, nullptr,
+        lResult = ::RegQueryInfoKeyW(hkey, nullptr, nullptr, nullptr, &cSubkeys, nullptr, nullptr, nullptr,
             nullptr, nullptr, nullptr, nullptr);
         if (lResult != ERROR_SUCCESS)
             return lResult;
@@ -323,21 +340,22 @@ LONG UnregisterKey(HKEY hkeyParent, const RegKey& key)
     // A plain key goes only when nothing of others is left beneath it.
     if (cSubkeys != 0)
         return ERROR_SUCCESS;
-    return IgnoreMissing(::RegDeleteKeyA(hkeyParent, key.strName.c_str()));
+    return IgnoreMissing(::RegDeleteKeyW(hkeyParent, key.strName.c_str()));
 }
 
 } // namespace
 
-HRESULT RunRegistrationScript(LPCSTR pszScript, size_t cchScript, LPCSTR pszModulePath, BOOL bRegister)
+HRESULT RunRegistrationScript(LPCSTR pszScript, size_t cchScript, LPCWSTR pszModulePath, BOOL bRegister)
 {
     if (!pszScript || !pszModulePath)
         return E_POINTER;
     try {
-        std::string strScript;
+        std::wstring strWideScript;
+        std::wstring strScript;
         std::vector<Token> tokens;
         std::vector<RegRoot> roots;
-        if (!ExpandVariables(pszScript, cchScript, pszModulePath, strScript) || !Tokenize(strScript, tokens)
-            || !CParser(tokens).ParseScript(roots))
+        if (!WidenScript(pszScript, cchScript, strWideScript) || !ExpandVariables(strWideScript, pszModulePath, strScript)
+            || !Tokenize(strScript, tokens) || !CParser(tokens).ParseScript(roots))
             return c_hrBadScript;
 
         for (const RegRoot& root : roots) {
@@ -348,6 +366,22 @@ HRESULT RunRegistrationScript(LPCSTR pszScript, size_t cchScript, LPCSTR pszModu
             }
         }
         return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT RunRegistrationScript(LPCSTR pszScript, size_t cchScript, LPCSTR pszModulePath, BOOL bRegister)
+{
+    if (!pszScript || !pszModulePath)
+        return E_POINTER;
+    try {
+        std::wstring strModulePath;
+        if (!WidenScript(pszModulePath, std::char_traits<char>::length(pszModulePath), strModulePath))
+            return E_INVALIDARG;
+        return RunRegistrationScript(pszScript, cchScript, strModulePath.c_str(), bRegister);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {

@@ -50,7 +50,8 @@ template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
 class CWindowImpl : public TBase
 {
 public:
-    CWindowImpl() = default;
+    // Every window object keeps the module loaded: its window procedure is in this module.
+    CWindowImpl() { g_Module.Lock(); }
     CWindowImpl(const CWindowImpl&) = delete;
     CWindowImpl& operator=(const CWindowImpl&) = delete;
 
@@ -62,10 +63,16 @@ public:
     {
         if (this->m_hWnd && ::IsWindow(this->m_hWnd))
             ::SetWindowLongPtrA(this->m_hWnd, GWLP_USERDATA, 0);
+        g_Module.Unlock();
     }
 
     virtual WNDPROC GetWindowProc() { return WindowProc; }
+    // Called once the window is gone and the outermost of its messages has returned, so an
+    // object may free itself here even when the window was destroyed from one of its own handlers.
     virtual void OnFinalMessage(HWND) {}
+
+    // True while a message of this window is being handled (nested sends included).
+    bool InMessage() const { return m_cMessageDepth != 0; }
 
     HWND Create(HWND hWndParent, RECT& rcPos, LPCSTR szWindowName = nullptr, DWORD dwStyle = 0,
         DWORD dwExStyle = 0, UINT nID = 0)
@@ -97,6 +104,7 @@ public:
         auto pThis = reinterpret_cast<CWindowImpl*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
         if (!pThis)
             return ::DefWindowProcA(hWnd, uMsg, wParam, lParam);
+        ++pThis->m_cMessageDepth;
         LRESULT lResult = 0;
         BOOL bHandled = FALSE;
         try {
@@ -111,6 +119,12 @@ public:
         if (uMsg == WM_NCDESTROY) {
             ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
             pThis->m_hWnd = nullptr;
+            pThis->m_bFinalMessagePending = true;
+        }
+        // A window destroyed under one of its own handlers gets its final notice only when that
+        // handler has returned: until then the handler still runs on the object.
+        if (--pThis->m_cMessageDepth == 0 && pThis->m_bFinalMessagePending) {
+            pThis->m_bFinalMessagePending = false;
             try {
                 pThis->OnFinalMessage(hWnd);
             } catch (...) {
@@ -118,4 +132,8 @@ public:
         }
         return lResult;
     }
+
+private:
+    UINT m_cMessageDepth = 0;
+    bool m_bFinalMessagePending = false;
 };

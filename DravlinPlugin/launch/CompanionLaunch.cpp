@@ -2,8 +2,23 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+
 #include "kit/ComPtr.h"
 #include "kit/Convert.h"
+
+namespace {
+
+// The shell reads narrow strings in the system ANSI code page. When the thread's code page is
+// another one, its bytes can stand for other characters there (a trail byte read as a backslash
+// before the closing quote), so only text that the shell reads back as the original is passed.
+bool ShellReadsBackAs(LPCSTR psz, BSTR bstr)
+{
+    CA2W wszSeen(psz, CP_ACP);
+    return wszSeen && std::wcscmp(wszSeen, bstr ? bstr : L"") == 0;
+}
+
+}  // namespace
 
 bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
 {
@@ -13,7 +28,6 @@ bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
     HRESULT hr = pCore->get_currentMedia(&spMedia);
     if (FAILED(hr) || !spMedia)
         return false;
-    st.Empty();
     hr = spMedia->get_sourceURL(&st);
     if (FAILED(hr) || st.Length() == 0)
         return false;
@@ -25,6 +39,9 @@ bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArgu
     CW2A pszProgram(bstrProgram.m_str);
     CW2A pszArguments(bstrArguments.m_str);
     if (!pszProgram || !pszArguments)
+        return false;
+    if (!ShellReadsBackAs(pszProgram, bstrProgram.m_str) ||
+        !ShellReadsBackAs(pszArguments, bstrArguments.m_str))
         return false;
     HINSTANCE hInstance = ::ShellExecuteA(nullptr, "open", pszProgram, pszArguments, nullptr, nShowCmd);
     return reinterpret_cast<INT_PTR>(hInstance) > 32;

@@ -9,5 +9,7 @@
 bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st);
 
 // Starts the program through the shell's "open" verb with the thread's ANSI forms of both
-// strings and does not wait for it. Nothing is started when either cannot be converted.
+// strings and does not wait for it. Nothing is started when either has no exact form there, or
+// when the shell would read that form back as other text: the quoting made on the wide string
+// holds for what the program receives.
 bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArguments, int nShowCmd);

@@ -1,4 +1,4 @@
-#include "plugin/PluginWindow.h"
+#include "launch/InstallationLookup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,8 +10,10 @@ namespace {
 const char kVendorKey[] = "Software\\Orbanek\\Vistrel";
 const char kVersionKeyPrefix[] = "Software\\Orbanek\\Vistrel\\";
 
-// Text of a value that is stored with its terminator inside cbData bytes; anything else
-// (missing, empty, larger than the buffer, unterminated) is refused rather than guessed at.
+// Text of a string value (REG_SZ, or REG_EXPAND_SZ taken as stored: nothing is expanded, so
+// the directory is what the installer wrote) that is stored with its terminator inside cbData
+// bytes. Any other type, and anything missing, empty, larger than the buffer or unterminated,
+// is refused rather than guessed at.
 bool ReadTextValue(HKEY hkey, LPCSTR pszName, char* buf, DWORD cbData)
 {
     DWORD dwType = 0;
@@ -19,19 +21,28 @@ bool ReadTextValue(HKEY hkey, LPCSTR pszName, char* buf, DWORD cbData)
                                       reinterpret_cast<LPBYTE>(buf), &cbData);
     if (lStatus != ERROR_SUCCESS || cbData == 0)
         return false;
+    if (dwType != REG_SZ && dwType != REG_EXPAND_SZ)
+        return false;
     if (!std::memchr(buf, '\0', cbData))
         return false;
     return buf[0] != '\0';
 }
 
-// The two-level lookup; false means the companion is not (usably) installed.
-bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
+bool HasTwoRegistryViews()
+{
+#ifdef _WIN64
+    return true;
+#else
+    BOOL bWow64 = FALSE;
+    return ::IsWow64Process(::GetCurrentProcess(), &bWow64) && bWow64;
+#endif
+}
+
+// Both keys of one lookup come from the view in which the vendor key was opened.
+bool ReadInstallationDirInView(CRegKeyHolder& hkey, REGSAM samView, WCHAR (&wszBuffer)[255])
 {
     char buf[1024];
     DWORD cbData = sizeof buf;
-    CRegKeyHolder hkey;
-    if (hkey.Open(HKEY_LOCAL_MACHINE, kVendorKey, KEY_READ) != ERROR_SUCCESS)
-        return false;
     // Without a version there is no version key: the vendor key itself must not stand in for it.
     if (!ReadTextValue(hkey, "CURRENTVERSION", buf, cbData))
         return false;
@@ -42,7 +53,7 @@ bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
                                     kVersionKeyPrefix, buf);
     if (cchLocation < 0 || static_cast<size_t>(cchLocation) >= sizeof RegistryLocation)
         return false;
-    if (hkey.Open(HKEY_LOCAL_MACHINE, RegistryLocation, KEY_READ) != ERROR_SUCCESS)
+    if (hkey.Open(HKEY_LOCAL_MACHINE, RegistryLocation, KEY_READ | samView) != ERROR_SUCCESS)
         return false;
 
     DWORD dwType = 0;
@@ -59,13 +70,36 @@ bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
     return ::MultiByteToWideChar(CP_ACP, 0, buf, cchLength, wszBuffer, 255) != 0;
 }
 
+// The two-level lookup; false means the companion is not (usably) installed. Where the registry
+// has two views, a 32-bit installer's keys sit in the one and a 64-bit installer's in the other:
+// the 32-bit view is asked first, the 64-bit view only when the vendor key is not there.
+bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
+{
+    const REGSAM rgsamTwoViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+    const REGSAM rgsamOneView[] = {0};
+    bool bTwoViews = HasTwoRegistryViews();
+    const REGSAM* psamViews = bTwoViews ? rgsamTwoViews : rgsamOneView;
+    size_t cViews = bTwoViews ? 2 : 1;
+
+    for (size_t iView = 0; iView < cViews; ++iView) {
+        CRegKeyHolder hkey;
+        LONG lStatus = hkey.Open(HKEY_LOCAL_MACHINE, kVendorKey, KEY_READ | psamViews[iView]);
+        if (lStatus == ERROR_FILE_NOT_FOUND)
+            continue;
+        if (lStatus != ERROR_SUCCESS)
+            return false;
+        return ReadInstallationDirInView(hkey, psamViews[iView], wszBuffer);
+    }
+    return false;
+}
+
 }  // namespace
 
-CComBSTR CPluginWindow::GetInstallationDir()
+CComBSTR LookUpInstallationDir(HWND hwndOwner)
 {
     WCHAR wszBuffer[255];
     if (!ReadInstallationDir(wszBuffer)) {
-        ::MessageBoxA(m_hWnd, "Vistrel not installed", "", MB_OK);
+        ::MessageBoxA(hwndOwner, "Vistrel not installed", "", MB_OK);
         return CComBSTR();
     }
     // A failed allocation gives an empty result too, and the callers start nothing.

@@ -4,15 +4,20 @@
 
 CDravlinPlugin::CDravlinPlugin() = default;
 
-CDravlinPlugin::~CDravlinPlugin() = default;
+CDravlinPlugin::~CDravlinPlugin()
+{
+    ReleasePane();
+}
 
 HRESULT CDravlinPlugin::FinalConstruct()
 {
     return S_OK;
 }
 
+// No window of the plug-in outlives it: a pane the player never destroyed goes here.
 void CDravlinPlugin::FinalRelease()
 {
+    ReleasePane();
     ReleaseCore();
 }
 

@@ -10,6 +10,13 @@
 
 class CPluginWindow;
 
+// How the plug-in lets go of its pane: the window is destroyed, and the window object frees
+// itself after the window's last message.
+struct CPluginWindowRetire
+{
+    void operator()(CPluginWindow* pPluginWindow) const;
+};
+
 class CDravlinPlugin
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CDravlinPlugin, &CLSID_DravlinPlugin>,
@@ -86,14 +93,19 @@ public:
     void STDMETHODCALLTYPE MouseMove(short, short, LONG, LONG) override {}
     void STDMETHODCALLTYPE MouseUp(short, short, LONG, LONG) override {}
 
+    // What the pane's commands use: the attached core, null while detached.
+    IWMPCore* GetCore() const { return m_spCore; }
+
+private:
     void ReleaseCore();
+    void ReleasePane();
     void RefreshReplyVisibility();
     bool IsMarkedFile(LPCWSTR url);
 
     CComPtr<IWMPCore> m_spCore;
     HWND m_hwndReply = nullptr;
     HWND m_hwndPrint = nullptr;
-    std::unique_ptr<CPluginWindow> m_pPluginWindow;
+    std::unique_ptr<CPluginWindow, CPluginWindowRetire> m_pPluginWindow;
     CComPtr<IConnectionPoint> m_spConnectionPoint;
     DWORD m_dwAdviseCookie = 0;
 };

@@ -21,6 +21,8 @@ HRESULT STDMETHODCALLTYPE CDravlinPlugin::Create(HWND hwndParent, HWND* phwndWin
     if (!phwndWindow)
         return E_UNEXPECTED;
 
+    // One pane per object: an earlier one goes before the new one is made.
+    ReleasePane();
     m_pPluginWindow.reset(new (std::nothrow) CPluginWindow(this));
     if (!m_pPluginWindow)
         return E_OUTOFMEMORY;
@@ -61,11 +63,14 @@ HRESULT STDMETHODCALLTYPE CDravlinPlugin::Destroy()
 {
     if (!m_pPluginWindow)
         return E_UNEXPECTED;
-    if (m_pPluginWindow->IsWindow())
-        m_pPluginWindow->DestroyWindow();
+    ReleasePane();
+    return S_OK;
+}
+
+void CDravlinPlugin::ReleasePane()
+{
     m_pPluginWindow.reset();
     // The buttons died with the pane; a stale handle could by now name someone else's window.
     m_hwndReply = nullptr;
     m_hwndPrint = nullptr;
-    return S_OK;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The pane window: painted black, it carries the two buttons and routes their commands.
 #include <windows.h>
+#include <wmp.h>
 #include "kit/ComBSTR.h"
 #include "kit/Window.h"
 
@@ -9,7 +10,7 @@ class CDravlinPlugin;
 const UINT IDC_PRINT = 2000;
 const UINT IDC_REPLY = 2001;
 
-class CPluginWindow : public CWindowImpl<CPluginWindow, CWindow, CWinTraits<0x56000000, 0>>
+class CPluginWindow : public CWindowImpl<CPluginWindow, CWindow, CControlWinTraits>
 {
 public:
     explicit CPluginWindow(CDravlinPlugin* pPlugin) : m_pPlugin(pPlugin) {}
@@ -17,15 +18,26 @@ public:
     BEGIN_MSG_MAP(CPluginWindow)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        COMMAND_ID_HANDLER(IDC_PRINT, OnPrint)
-        COMMAND_ID_HANDLER(IDC_REPLY, OnReply)
+        COMMAND_ID_HANDLER(IDC_PRINT, OnPrintCommand)
+        COMMAND_ID_HANDLER(IDC_REPLY, OnReplyCommand)
     END_MSG_MAP()
 
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnReplyCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, BOOL& bHandled);
+    LRESULT OnPrintCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, BOOL& bHandled);
     LRESULT OnReply(WORD, WORD, HWND, BOOL&);
     LRESULT OnPrint(WORD, WORD, HWND, BOOL&);
     CComBSTR GetInstallationDir();
 
+    // The plug-in lets go: the window is destroyed and the object freed after its last message.
+    void Retire();
+    void OnFinalMessage(HWND) override;
+
+private:
+    // The core of the plug-in, or null once the plug-in has let go of this pane.
+    IWMPCore* PluginCore() const;
+
     CDravlinPlugin* m_pPlugin;
+    bool m_bRetired = false;
 };

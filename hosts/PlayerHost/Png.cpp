@@ -1,93 +1,68 @@
-// A plain PNG encoder: truecolour, 8 bits per channel, deflate in stored blocks.
+// PNG files written by the system's imaging component.
 #include "Capture.h"
 
-#include <cstdio>
-#include <memory>
+#include <wincodec.h>
+
+#include "Holders.h"
 
 namespace {
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+// Pixels holds 0x00RRGGBB words, which is 32bpp BGR in memory; 24bpp BGR is the same rows without the filler
+// byte, padded to whole words.
+std::vector<BYTE> RowsFor(const WICPixelFormatGUID& format, const Pixels& pixels, UINT& stride) {
+    if (format == GUID_WICPixelFormat32bppBGR) {
+        stride = static_cast<UINT>(pixels.width) * 4;
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(pixels.bgra.data());
+        return std::vector<BYTE>(bytes, bytes + static_cast<size_t>(stride) * pixels.height);
+    }
+    if (format != GUID_WICPixelFormat24bppBGR) return {};
+    stride = (static_cast<UINT>(pixels.width) * 3 + 3) & ~3u;
+    std::vector<BYTE> rows(static_cast<size_t>(stride) * pixels.height, 0);
+    for (int y = 0; y < pixels.height; ++y) {
+        BYTE* row = rows.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < pixels.width; ++x) {
+            uint32_t p = pixels.At(x, y);
+            row[x * 3] = static_cast<BYTE>(p);
+            row[x * 3 + 1] = static_cast<BYTE>(p >> 8);
+            row[x * 3 + 2] = static_cast<BYTE>(p >> 16);
         }
-        ready = true;
     }
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return rows;
 }
-
-void PutBig32(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x >> 24));
-    v.push_back(static_cast<uint8_t>(x >> 16));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-    v.push_back(static_cast<uint8_t>(x));
-}
-
-void PutChunk(std::vector<uint8_t>& file, const char type[4], const std::vector<uint8_t>& data) {
-    PutBig32(file, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    file.insert(file.end(), typed.begin(), typed.end());
-    PutBig32(file, Crc32(typed.data(), typed.size()));
-}
-
-std::vector<uint8_t> Zlib(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> z{0x78, 0x01};
-    size_t pos = 0;
-    do {
-        size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig32(z, (b << 16) | a);
-    return z;
-}
-
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
 
 }  // namespace
 
 bool WritePng(const std::wstring& path, const Pixels& pixels) {
     if (pixels.width <= 0 || pixels.height <= 0) return false;
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(pixels.height) * (pixels.width * 3 + 1));
-    for (int y = 0; y < pixels.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < pixels.width; ++x) {
-            uint32_t p = pixels.At(x, y);
-            raw.push_back(static_cast<uint8_t>(p >> 16));
-            raw.push_back(static_cast<uint8_t>(p >> 8));
-            raw.push_back(static_cast<uint8_t>(p));
-        }
-    }
-    std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutBig32(header, static_cast<uint32_t>(pixels.width));
-    PutBig32(header, static_cast<uint32_t>(pixels.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    PutChunk(file, "IHDR", header);
-    PutChunk(file, "IDAT", Zlib(raw));
-    PutChunk(file, "IEND", {});
-    std::unique_ptr<FILE, FileCloser> out(_wfopen(path.c_str(), L"wb"));
-    if (!out) return false;
-    return fwrite(file.data(), 1, file.size(), out.get()) == file.size();
+    if (pixels.bgra.size() != static_cast<size_t>(pixels.width) * pixels.height) return false;
+    // The callers' threads may or may not have entered COM already; this keeps the count balanced either way.
+    ComApartment apartment;
+
+    ComRef<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                factory.OutVoid())))
+        return false;
+    ComRef<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.Out()))) return false;
+    if (FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) return false;
+    ComRef<IWICBitmapEncoder> encoder;
+    if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out()))) return false;
+    if (FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) return false;
+
+    ComRef<IWICBitmapFrameEncode> frame;
+    ComRef<IPropertyBag2> options;
+    if (FAILED(encoder->CreateNewFrame(frame.Out(), options.Out()))) return false;
+    if (FAILED(frame->Initialize(options.Get()))) return false;
+    if (FAILED(frame->SetSize(static_cast<UINT>(pixels.width), static_cast<UINT>(pixels.height)))) return false;
+    // PNG encoders take 24bpp BGR as it is; one that answers with 32bpp BGR gets that instead.
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    if (FAILED(frame->SetPixelFormat(&format))) return false;
+    UINT stride = 0;
+    std::vector<BYTE> rows = RowsFor(format, pixels, stride);
+    if (rows.empty()) return false;
+    if (FAILED(frame->WritePixels(static_cast<UINT>(pixels.height), stride, static_cast<UINT>(rows.size()),
+                                  rows.data())))
+        return false;
+    if (FAILED(frame->Commit())) return false;
+    return SUCCEEDED(encoder->Commit());
 }

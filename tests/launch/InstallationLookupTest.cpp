@@ -41,8 +41,8 @@ const NotInstalledCase kNotInstalledCases[] = {
          r.SetCurrentVersion("2.0");
          r.SetRawValue("Software\\Orbanek\\Vistrel\\2.0", "Other", std::string("x", 2));
      }},
-    // The type is not examined, and only a binary value keeps its missing terminator: the
-    // registry adds one to a string value on the way out.
+    // Only a binary value keeps its missing terminator (the registry adds one to a string
+    // value on the way out); its type refuses it now before the terminator check would.
     {"AppPathWithoutTerminator",
      [](CompanionRegistry& r, const std::wstring& dir) {
          r.SetCurrentVersion("2.0");
@@ -161,22 +161,185 @@ TEST_F(LaunchTest, AppPathWithTrailingBackslashIsUsedAsStored)
     EXPECT_EQ(L"D:\\Media\\talk.wmv", starts[0].argv[1]);
 }
 
-// The counterpart of AppPathWithoutTerminator: the value's type is not what refuses it.
-TEST_F(LaunchTest, AppPathStoredAsBinaryWithTerminatorIsUsed)
+// Only string values name a version or a directory. The other value of each case is a plain
+// REG_SZ; the bytes are those of the text with its terminator, except for REG_DWORD, whose four
+// bytes read as text would name the version "2.0" or the drive root "X:".
+struct ValueTypeCase {
+    const char* name;
+    const char* valueName;
+    DWORD dwType;
+    bool installed;
+};
+
+const ValueTypeCase kValueTypeCases[] = {
+    {"CurrentVersionDword", "CURRENTVERSION", REG_DWORD, false},
+    {"CurrentVersionBinary", "CURRENTVERSION", REG_BINARY, false},
+    {"CurrentVersionMultiSz", "CURRENTVERSION", REG_MULTI_SZ, false},
+    {"CurrentVersionExpandSz", "CURRENTVERSION", REG_EXPAND_SZ, true},
+    {"CurrentVersionSz", "CURRENTVERSION", REG_SZ, true},
+    {"AppPathDword", "AppPath", REG_DWORD, false},
+    {"AppPathBinary", "AppPath", REG_BINARY, false},
+    {"AppPathMultiSz", "AppPath", REG_MULTI_SZ, false},
+    {"AppPathExpandSz", "AppPath", REG_EXPAND_SZ, true},
+    {"AppPathSz", "AppPath", REG_SZ, true},
+};
+
+void PrintTo(const ValueTypeCase& c, std::ostream* os) { *os << c.name; }
+
+class ValueTypeTest : public LaunchTest, public ::testing::WithParamInterface<ValueTypeCase>
 {
+};
+
+TEST_P(ValueTypeTest, OnlyStringValuesCount)
+{
+    const ValueTypeCase& c = GetParam();
+    const bool bAppPath = std::string(c.valueName) == "AppPath";
     std::wstring directory = MakeInstallation(L"Vistrel");
-    registry.SetCurrentVersion("2.0");
-    registry.SetRawValue("Software\\Orbanek\\Vistrel\\2.0", "AppPath", Ansi(directory) + '\0',
-                         REG_BINARY);
+    PlantProgramsAtDriveRoot();
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::string text = bAppPath ? Ansi(directory) : std::string("2.0");
+    std::string bytes = text + '\0';
+    if (c.dwType == REG_MULTI_SZ)
+        bytes += '\0';
+    if (c.dwType == REG_DWORD)
+        bytes = bAppPath ? Ansi(directory.substr(0, 2)) + std::string(2, '\0') : text + '\0';
+    ASSERT_TRUE(c.dwType != REG_DWORD || bytes.size() == 4);
+    if (bAppPath) {
+        registry.SetCurrentVersion("2.0");
+        registry.SetRawValue("Software\\Orbanek\\Vistrel\\2.0", "AppPath", bytes, c.dwType);
+    } else {
+        registry.SetRawValue("Software\\Orbanek\\Vistrel", "CURRENTVERSION", bytes, c.dwType);
+        registry.SetAppPath("2.0", Ansi(directory));
+    }
 
     MessageBoxCatcher catcher;
     Command(kReplyId);
 
+    if (!c.installed) {
+        EXPECT_EQ(1u, catcher.Boxes().size()) << "message boxes shown for a value of the wrong type";
+        if (!catcher.Boxes().empty()) {
+            EXPECT_EQ(L"Vistrel not installed", catcher.Boxes()[0].text);
+        }
+        ExpectNothingStarted();
+        return;
+    }
     std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size());
+    ASSERT_EQ(1u, starts.size()) << "nothing started for a string value";
     EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", starts[0].program));
-    EXPECT_TRUE(catcher.Boxes().empty());
+    EXPECT_TRUE(catcher.Boxes().empty()) << "a message box for a string value";
 }
+
+INSTANTIATE_TEST_SUITE_P(Lookup, ValueTypeTest, ::testing::ValuesIn(kValueTypeCases),
+                         [](const ::testing::TestParamInfo<ValueTypeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Where the registry has two views, the 32-bit one is asked first and the 64-bit one only when
+// it has no vendor key; both keys come from one view. With one view, every write lands there,
+// the later one over the earlier.
+enum class Seen { A, B, NotInstalled };
+
+struct ViewCase {
+    const char* name;
+    std::function<void(CompanionRegistry&, const std::string& a, const std::string& b)> arrange;
+    Seen twoViews;
+    Seen oneView;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+
+const ViewCase kViewCases[] = {
+    {"Only32BitView",
+     [](CompanionRegistry& r, const std::string& a, const std::string&) {
+         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         r.SetAppPath("2.0", a, HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+     },
+     Seen::A, Seen::A},
+    {"Only64BitView",
+     [](CompanionRegistry& r, const std::string&, const std::string& b) {
+         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         r.SetAppPath("2.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+     },
+     Seen::B, Seen::B},
+    {"BothViews",
+     [](CompanionRegistry& r, const std::string& a, const std::string& b) {
+         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         r.SetAppPath("2.0", a, HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         r.SetCurrentVersion("3.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         r.SetAppPath("3.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+     },
+     Seen::A, Seen::B},
+    {"VersionKeyOnlyIn64BitView",
+     [](CompanionRegistry& r, const std::string&, const std::string& b) {
+         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         r.SetAppPath("2.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+     },
+     Seen::NotInstalled, Seen::B},
+    {"VendorKeyWithoutVersionIn32BitView",
+     [](CompanionRegistry& r, const std::string&, const std::string& b) {
+         r.SetCurrentVersion("", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         r.SetAppPath("2.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+     },
+     Seen::NotInstalled, Seen::B},
+};
+
+class RegistryViewTest : public LaunchTest, public ::testing::WithParamInterface<ViewCase>
+{
+};
+
+// Whether a value written to the 64-bit view can be read in the 32-bit one.
+bool ViewsAreShared()
+{
+    HKEY hkey = nullptr;
+    const char kProbe[] = "Software\\Orbanek\\Vistrel\\ViewProbe";
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
+                        nullptr, &hkey, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(hkey);
+    bool bShared = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, KEY_READ | KEY_WOW64_32KEY, &hkey) ==
+                   ERROR_SUCCESS;
+    if (bShared)
+        RegCloseKey(hkey);
+    return bShared;
+}
+
+TEST_P(RegistryViewTest, ReadsBothKeysFromOneView)
+{
+    const ViewCase& c = GetParam();
+    const bool bTwoViews = HasTwoRegistryViews();
+    ASSERT_EQ(!bTwoViews, ViewsAreShared())
+        << (bTwoViews ? "two registry views expected, but the 64-bit write is seen in the 32-bit view"
+                      : "one registry view expected, but the 64-bit write is not seen in the 32-bit view");
+    registry.Clear();
+    std::wstring a = MakeInstallation(L"Vistrel A");
+    std::wstring b = MakeInstallation(L"Vistrel B");
+    c.arrange(registry, Ansi(a), Ansi(b));
+    PlantProgramsAtDriveRoot();
+    ASSERT_FALSE(HasFatalFailure());
+
+    MessageBoxCatcher catcher;
+    Command(kReplyId);
+
+    const Seen expected = bTwoViews ? c.twoViews : c.oneView;
+    const char* view = bTwoViews ? "with two registry views" : "with one registry view";
+    if (expected == Seen::NotInstalled) {
+        EXPECT_EQ(1u, catcher.Boxes().size()) << view << ": expected the message box once";
+        ExpectNothingStarted();
+        return;
+    }
+    std::vector<StandinStart> starts = WaitForStarts(1);
+    ASSERT_EQ(1u, starts.size()) << view << ": nothing started";
+    const std::wstring& dir = expected == Seen::A ? a : b;
+    EXPECT_TRUE(SamePath(dir + L"\\Vistrel.exe", starts[0].program)) << view;
+    EXPECT_TRUE(catcher.Boxes().empty()) << view << ": a message box for an installed companion";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookup, RegistryViewTest, ::testing::ValuesIn(kViewCases),
+                         [](const ::testing::TestParamInfo<ViewCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LaunchTest, AppPathOutsideAsciiIsReadInTheAnsiCodePage)
 {

@@ -30,19 +30,25 @@ void DeleteTree(const std::wstring& path)
     RemoveDirectoryW(path.c_str());
 }
 
-void RemoveVendorKeys(HKEY hkeyRoot)
+void RemoveVendorKeys(HKEY hkeyRoot, REGSAM samView)
 {
-    RegDeleteTreeA(hkeyRoot, kVendorKey);
-    RegDeleteKeyA(hkeyRoot, kVendorKey);
-    RegDeleteKeyA(hkeyRoot, kVendorParent);  // only if empty: fails when anything else lives there
+    HKEY hkeyParent = nullptr;
+    if (RegOpenKeyExA(hkeyRoot, kVendorParent, 0, KEY_ALL_ACCESS | samView, &hkeyParent) ==
+        ERROR_SUCCESS) {
+        RegDeleteTreeA(hkeyParent, "Vistrel");
+        RegCloseKey(hkeyParent);
+    }
+    RegDeleteKeyExA(hkeyRoot, kVendorKey, samView, 0);
+    // Only if empty: fails when anything else lives there.
+    RegDeleteKeyExA(hkeyRoot, kVendorParent, samView, 0);
 }
 
 void WriteValue(HKEY hkeyRoot, const std::string& subKey, const char* pszName, DWORD dwType,
-                const std::string& bytes)
+                const std::string& bytes, REGSAM samView = 0)
 {
     HKEY hkey = nullptr;
-    LONG lStatus = RegCreateKeyExA(hkeyRoot, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                   &hkey, nullptr);
+    LONG lStatus = RegCreateKeyExA(hkeyRoot, subKey.c_str(), 0, nullptr, 0, KEY_WRITE | samView,
+                                   nullptr, &hkey, nullptr);
     ASSERT_EQ(ERROR_SUCCESS, lStatus) << "creating " << subKey;
     lStatus = RegSetValueExA(hkey, pszName, 0, dwType,
                              reinterpret_cast<const BYTE*>(bytes.data()),
@@ -82,6 +88,16 @@ bool ToAnsi(const std::wstring& text, std::string& ansi)
     return !usedDefault;
 }
 
+bool HasTwoRegistryViews()
+{
+#ifdef _WIN64
+    return true;
+#else
+    BOOL bWow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &bWow64) && bWow64;
+#endif
+}
+
 std::string Narrow(const std::wstring& w)
 {
     if (w.empty())
@@ -109,20 +125,22 @@ CompanionRegistry::~CompanionRegistry() { Clear(); }
 
 void CompanionRegistry::Clear()
 {
-    RemoveVendorKeys(HKEY_LOCAL_MACHINE);
-    RemoveVendorKeys(HKEY_CURRENT_USER);
+    RemoveVendorKeys(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+    RemoveVendorKeys(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+    RemoveVendorKeys(HKEY_CURRENT_USER, 0);
 }
 
-void CompanionRegistry::SetCurrentVersion(const std::string& version, HKEY hkeyRoot)
+void CompanionRegistry::SetCurrentVersion(const std::string& version, HKEY hkeyRoot,
+                                          REGSAM samView)
 {
-    WriteValue(hkeyRoot, kVendorKey, "CURRENTVERSION", REG_SZ, version + '\0');
+    WriteValue(hkeyRoot, kVendorKey, "CURRENTVERSION", REG_SZ, version + '\0', samView);
 }
 
 void CompanionRegistry::SetAppPath(const std::string& version, const std::string& appPath,
-                                   HKEY hkeyRoot)
+                                   HKEY hkeyRoot, REGSAM samView)
 {
     WriteValue(hkeyRoot, std::string(kVendorKey) + "\\" + version, "AppPath", REG_SZ,
-               appPath + '\0');
+               appPath + '\0', samView);
 }
 
 void CompanionRegistry::SetRawValue(const std::string& subKey, const char* pszName,
@@ -131,13 +149,14 @@ void CompanionRegistry::SetRawValue(const std::string& subKey, const char* pszNa
     WriteValue(hkeyRoot, subKey, pszName, dwType, bytes);
 }
 
-void CompanionRegistry::Install(const std::string& version, const std::wstring& directory)
+void CompanionRegistry::Install(const std::string& version, const std::wstring& directory,
+                                REGSAM samView)
 {
     std::string ansiDirectory;
     ASSERT_TRUE(ToAnsi(directory, ansiDirectory))
         << "the directory has no exact form in code page " << GetACP();
-    SetCurrentVersion(version);
-    SetAppPath(version, ansiDirectory);
+    SetCurrentVersion(version, HKEY_LOCAL_MACHINE, samView);
+    SetAppPath(version, ansiDirectory, HKEY_LOCAL_MACHINE, samView);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,8 +20,13 @@ const UINT kReplyId = 2001;
 // Bytes of a wide string in the system ANSI code page; false if any character has no exact form.
 bool ToAnsi(const std::wstring& text, std::string& ansi);
 
+// True where HKLM\Software has a 32-bit and a 64-bit view: a 64-bit process, or a 32-bit one
+// on 64-bit Windows. On 32-bit Windows both view flags reach the one view.
+bool HasTwoRegistryViews();
+
 // HKLM (or HKCU) Software\Orbanek\Vistrel written with the narrow registry calls, as the
-// companion's installer does; removed again by Clear() and on destruction.
+// companion's installer does; removed again (from both registry views) by Clear() and on
+// destruction. samView is 0 (the test process's own view), KEY_WOW64_32KEY or KEY_WOW64_64KEY.
 class CompanionRegistry
 {
 public:
@@ -29,14 +34,15 @@ public:
     ~CompanionRegistry();
 
     void Clear();
-    void SetCurrentVersion(const std::string& version, HKEY hkeyRoot = HKEY_LOCAL_MACHINE);
+    void SetCurrentVersion(const std::string& version, HKEY hkeyRoot = HKEY_LOCAL_MACHINE,
+                           REGSAM samView = 0);
     void SetAppPath(const std::string& version, const std::string& appPath,
-                    HKEY hkeyRoot = HKEY_LOCAL_MACHINE);
+                    HKEY hkeyRoot = HKEY_LOCAL_MACHINE, REGSAM samView = 0);
     // The exact bytes of a value, for values without terminator or of odd sizes.
     void SetRawValue(const std::string& subKey, const char* pszName, const std::string& bytes,
                      DWORD dwType = REG_SZ, HKEY hkeyRoot = HKEY_LOCAL_MACHINE);
     // Both levels at once: CURRENTVERSION = version, version\AppPath = the wide directory in CP_ACP.
-    void Install(const std::string& version, const std::wstring& directory);
+    void Install(const std::string& version, const std::wstring& directory, REGSAM samView = 0);
 };
 
 // Message boxes shown on this thread while it lives: each is read and closed with OK.

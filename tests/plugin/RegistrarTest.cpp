@@ -114,6 +114,49 @@ TEST_F(RegistrarTest, ValuesAndQuotesAreReadBack)
     EXPECT_EQ(Number("Numbered", nullptr), 7u);
 }
 
+// The module path in wide form is written as it is, and an ANSI path gives the same value in either form.
+TEST_F(RegistrarTest, TheModulePathIsWrittenInWideForm)
+{
+    std::string strScript = "HKCU { NoRemove BASE { val Module = s '%MODULE%' } }";
+    strScript.replace(strScript.find("BASE"), 4, Base());
+    const std::wstring strKey(Base().begin(), Base().end());
+    auto wideText = [&strKey]() {
+        wchar_t wszData[512] = {};
+        DWORD cbData = sizeof(wszData) - sizeof(wchar_t);
+        if (::RegGetValueW(HKEY_CURRENT_USER, strKey.c_str(), L"Module", RRF_RT_REG_SZ, nullptr, wszData, &cbData)
+            != ERROR_SUCCESS)
+            return std::wstring(L"<missing>");
+        return std::wstring(wszData);
+    };
+
+    const struct
+    {
+        const char* pszName;
+        const wchar_t* pwszPath;
+    } c_cases[] = {
+        {"Greek and CJK letters with a quote", L"C:\\\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u6f22'\u5b57\\m.dll"},
+        {"Cyrillic letters", L"C:\\\u041f\u0430\u043f\u043a\u0430\\m.dll"},
+        {"plain ASCII", L"C:\\dir\\m.dll"},
+    };
+    for (const auto& c : c_cases) {
+        ASSERT_EQ(kit::RunRegistrationScript(strScript.c_str(), strScript.size(), c.pwszPath, TRUE), S_OK) << c.pszName;
+        EXPECT_TRUE(wideText() == c.pwszPath) << c.pszName << ": the value read back differs from the path given";
+    }
+
+    // A path the code page holds: the narrow and the wide form give the same bytes to a narrow reader.
+    const wchar_t c_wszAnsiPath[] = L"C:\\caf\u00e9 \u00e0 la cr\u00e8me\\m.dll";
+    char szAnsiPath[64] = {};
+    BOOL bUsedDefault = FALSE;
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, c_wszAnsiPath, -1, szAnsiPath, sizeof(szAnsiPath), nullptr,
+        &bUsedDefault);
+    ASSERT_FALSE(bUsedDefault) << "the ANSI code page " << ::GetACP() << " does not hold the path";
+    ASSERT_EQ(kit::RunRegistrationScript(strScript.c_str(), strScript.size(), szAnsiPath, TRUE), S_OK);
+    const std::string strFromNarrow = Text("", "Module");
+    ASSERT_EQ(kit::RunRegistrationScript(strScript.c_str(), strScript.size(), c_wszAnsiPath, TRUE), S_OK);
+    EXPECT_EQ(strFromNarrow, szAnsiPath) << "the narrow form changed the bytes";
+    EXPECT_EQ(Text("", "Module"), szAnsiPath) << "the wide form changed the bytes";
+}
+
 TEST_F(RegistrarTest, RemovalKeywordsDecideWhatUnregistrationDeletes)
 {
     const char c_szScript[] =

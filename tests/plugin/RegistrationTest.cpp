@@ -241,6 +241,50 @@ TEST_F(RegistrationTest, APathWithASingleQuoteIsRegisteredIntact)
     // The copy stays loaded in this process; it is left in the temp directory.
 }
 
+TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCanBeCreated)
+{
+    const std::wstring strFolderName = L"dravlin-\u0395\u03bb\u03bb\u03ac\u03b4\u03b1-\u6f22\u5b57";
+    BOOL bUsedDefault = FALSE;
+    char szNarrow[128] = {};
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, strFolderName.c_str(), -1, szNarrow, sizeof(szNarrow), nullptr,
+        &bUsedDefault);
+    ASSERT_TRUE(bUsedDefault) << "the folder name fits the ANSI code page " << ::GetACP() << ", so it shows nothing";
+
+    TempDir dir(strFolderName);
+    const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
+    ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
+    {
+        PluginLibrary library(strCopy);
+        ASSERT_NE(library.Module(), nullptr) << "LoadLibrary of the copy failed, error " << ::GetLastError();
+        ASSERT_EQ(library.RegisterServer(), S_OK);
+        const std::string strInproc = std::string(c_szClassKey) + "\\InprocServer32";
+        wchar_t wszRegistered[MAX_PATH * 2] = {};
+        DWORD cbRegistered = sizeof(wszRegistered) - sizeof(wchar_t);
+        LONG lResult = ::RegGetValueW(HKEY_CLASSES_ROOT, std::wstring(strInproc.begin(), strInproc.end()).c_str(),
+            nullptr, RRF_RT_REG_SZ, nullptr, wszRegistered, &cbRegistered);
+        EXPECT_EQ(lResult, ERROR_SUCCESS);
+        EXPECT_TRUE(library.ModulePath() == wszRegistered)
+            << "expected the copy's own path to be registered; the registered path "
+            << (std::wstring(wszRegistered).find(strFolderName) == std::wstring::npos ? "lost" : "kept")
+            << " the folder name, and has " << std::wstring(wszRegistered).size() << " characters for "
+            << library.ModulePath().size();
+        ExpectRegistered(Narrow(library.ModulePath()));
+
+        // The player's way in: the registered path loads this very copy.
+        TestRef<IWMPPluginUI> spPlugin;
+        HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
+            spPlugin.OutVoid());
+        EXPECT_EQ(hr, S_OK) << "CoCreateInstance through the registered path: " << HrText(hr);
+        EXPECT_EQ(library.CanUnloadNow(), spPlugin.Get() ? S_FALSE : S_OK) << "the object is not the copy's";
+        spPlugin.Reset();
+        ::CoFreeUnusedLibraries();
+
+        ASSERT_EQ(library.UnregisterServer(), S_OK);
+        ExpectUnregistered();
+    }
+    // The copy stays loaded in this process; it is left in the temp directory.
+}
+
 TEST_F(RegistrationTest, CoCreateInstanceGoesThroughTheRegisteredClass)
 {
     PluginLibrary library;

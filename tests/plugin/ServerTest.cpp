@@ -178,6 +178,7 @@ TEST_F(ServerTest, CreateInstanceWithANullOutPointerFails)
     void* pv = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(spFactory->CreateInstance(nullptr, IID_IDispatch, &pv), E_NOINTERFACE);
     EXPECT_EQ(pv, nullptr);
+    spFactory.Reset(); // a client's reference on the factory holds the module too
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "a failed creation left an object alive";
 }
 
@@ -213,6 +214,7 @@ TEST_F(ServerTest, AggregatedObjectDelegatesToItsOuterObject)
     EXPECT_EQ(outer.m_cRef, 1);
     outer.Release();
     EXPECT_EQ(outer.m_pInner, nullptr);
+    spFactory.Reset();
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "releasing the outer object did not free the inner one";
 }
 
@@ -225,31 +227,68 @@ TEST_F(ServerTest, AggregationMustAskForIUnknown)
     EXPECT_EQ(hr, CLASS_E_NOAGGREGATION) << HrText(hr);
     EXPECT_EQ(pv, nullptr);
     EXPECT_EQ(outer.m_cRef, 1);
+    spFactory.Reset();
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ServerTest, CanUnloadNowFollowsLiveObjectsAndServerLocks)
 {
-    TestRef<IClassFactory> spFactory = Factory();
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "nothing lives yet";
-
     TestRef<IWMPPluginUI> spFirst;
     TestRef<IWMPPluginUI> spSecond;
-    ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spFirst.OutVoid()), S_OK);
-    ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spSecond.OutVoid()), S_OK);
+    {
+        TestRef<IClassFactory> spFactory = Factory();
+        EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "a client holds the class factory";
+        ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spFirst.OutVoid()), S_OK);
+        ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spSecond.OutVoid()), S_OK);
+    }
     EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "two objects live";
     spFirst.Reset();
     EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "one object lives";
     spSecond.Reset();
-    EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "every object was released";
+    EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "every object and the factory were released";
 
-    EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
-    EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "a server lock is held";
-    EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
-    EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
+    {
+        TestRef<IClassFactory> spFactory = Factory();
+        EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
+        EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
+        EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
+    }
     EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "one of two server locks is still held";
-    EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
+    {
+        TestRef<IClassFactory> spFactory = Factory();
+        EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
+        EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "no server lock, but a client holds the factory";
+    }
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK);
+}
+
+// Every client reference on the cached factory counts, in any of its forms; the cache's own does not.
+TEST_F(ServerTest, ClientReferencesOnTheCachedFactoryHoldTheModule)
+{
+    struct Case
+    {
+        const char* pszName;
+        const IID* piid;
+        int cExtraRefs;
+    } const c_cases[] = {
+        {"IClassFactory", &IID_IClassFactory, 0},
+        {"IUnknown", &IID_IUnknown, 0},
+        {"IClassFactory with two more AddRefs", &IID_IClassFactory, 2},
+    };
+    for (const Case& c : c_cases) {
+        IUnknown* pFactory = nullptr;
+        ASSERT_EQ(m_library.GetClassObject(CLSID_DravlinPlugin, *c.piid, reinterpret_cast<void**>(&pFactory)), S_OK)
+            << c.pszName;
+        for (int i = 0; i < c.cExtraRefs; ++i)
+            pFactory->AddRef();
+        for (int i = 0; i <= c.cExtraRefs; ++i) {
+            EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE)
+                << c.pszName << ": " << (c.cExtraRefs + 1 - i) << " client reference(s) still held";
+            pFactory->Release();
+        }
+        EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << c.pszName << ": every client reference was released";
+    }
 }
 
 TEST_F(ServerTest, ObjectCountIsBackAtOneAfterUse)

@@ -25,6 +25,18 @@ PluginLibrary::~PluginLibrary()
     // Kept loaded: objects, windows and class registrations of a test may still point into it.
 }
 
+bool PluginLibrary::Free()
+{
+    if (!m_hModule || !::FreeLibrary(m_hModule))
+        return false;
+    m_hModule = nullptr;
+    m_pfnGetClassObject = nullptr;
+    m_pfnCanUnloadNow = nullptr;
+    m_pfnRegisterServer = nullptr;
+    m_pfnUnregisterServer = nullptr;
+    return true;
+}
+
 std::wstring PluginLibrary::ModulePath() const
 {
     wchar_t wszPath[MAX_PATH * 2] = {};

@@ -34,6 +34,10 @@ public:
     // A new standalone plug-in object, or null (the test then fails with the reason).
     IWMPPluginUI* CreatePlugin() const;
 
+    // Unloads the DLL as a host does once DllCanUnloadNow said S_OK. Only for a process that
+    // does nothing with the DLL afterwards: a window or object left in it would run unmapped code.
+    bool Free();
+
 private:
     HMODULE m_hModule = nullptr;
     PFNGETCLASSOBJECT m_pfnGetClassObject = nullptr;
