@@ -62,6 +62,9 @@ echo "   x64/SentrikPartner.exe follows \"$title64 0\" of a 64-bit window driver
 rc64=0
 (
     dravlin_wine_env64
+    # The services start here, not from the monitor inside the pipe below: they would hold the
+    # pipe open, and tee would wait for them after the monitor has ended.
+    wineboot -i </dev/null >/dev/null 2>&1
     wineserver -p
     wine "$driver64" --title "$title64" --wait-event "$event64" --step-delay 300 "${steps64[@]}" \
         >"$work/driver64.txt" 2>&1 &
