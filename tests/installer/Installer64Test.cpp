@@ -548,6 +548,18 @@ class Installer64LockedKeyTest : public Installer64Test, public ::testing::WithP
 
 TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing) {
     const LockedKey64& key = GetParam();
+    // Both lists in both views, as a prefix where a player ran has them: the locked one must exist to
+    // carry the deny entry, and afterwards both must still be there. A fresh prefix has no UIPlugins.
+    for (REGSAM view : kViews) {
+        for (const auto& list : kLockableKeys64) {
+            HKEY hkey;
+            ASSERT_EQ(RegCreateKeyExW(list.root, list.path.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, &hkey,
+                                      nullptr),
+                      ERROR_SUCCESS)
+                << "cannot make " << Narrow(list.path) << " in the " << ViewName(view);
+            RegCloseKey(hkey);
+        }
+    }
     ASSERT_TRUE(EditDacl(key.root, key.path, true, KEY_WOW64_64KEY)) << "cannot change the DACL of " << Narrow(key.path);
     ASSERT_TRUE(IsLockedAgainstWriting(key.root, key.path, KEY_WOW64_64KEY))
         << "the deny entry on " << Narrow(key.path) << " in the 64-bit view does not hold";
