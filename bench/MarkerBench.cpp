@@ -1,11 +1,16 @@
-// Times the marker check against a plain sequential read of the same file and
-// against the first, line-based design. Every timing is warm (the file was read
-// once before) and the best of several runs.
+// Times the marker check against the floor of any check that reads the file
+// (a bare copy: 1 MiB ReadFile calls, no byte touched) and against a plain read
+// that touches every byte. Every timing is warm (the file was read before);
+// each round times every contender once, in turn, so a load that comes and
+// goes on the machine spreads over all of them. Best and median are printed.
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,9 +20,14 @@
 
 namespace {
 
-constexpr int cRuns = 5;
+constexpr int cRounds = 7;
 constexpr int cOriginalRuns = 3;
 constexpr double dOriginalBudget = 10.0; // seconds: the first design takes minutes on a file of newlines
+constexpr size_t cbCopyBuffer = 1u << 20;
+constexpr size_t cbSweep = 4096;
+constexpr size_t cbSweepStep = 8;
+constexpr int cSweepRuns = 5;
+constexpr int cRecheckRuns = 25;
 
 double Now()
 {
@@ -27,60 +37,116 @@ double Now()
     return static_cast<double>(liNow.QuadPart) / static_cast<double>(liFreq.QuadPart);
 }
 
-// ReadFile in 1 MiB blocks and a running sum over every byte (four at a time,
-// which is the quicker way to touch them all).
-uint32_t PlainRead(const std::wstring& strPath, std::vector<unsigned char>& rgbBuffer)
+template <class TFunc>
+double Time(TFunc func)
+{
+    const double dStart = Now();
+    func();
+    return Now() - dStart;
+}
+
+// One page-aligned buffer for the copy and the plain read, touched before any figure is taken.
+class CBenchBuffer
+{
+public:
+    CBenchBuffer() : m_pb(static_cast<unsigned char*>(VirtualAlloc(nullptr, cbCopyBuffer, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)))
+    {
+        if (!m_pb)
+            throw std::runtime_error("VirtualAlloc failed");
+        memset(m_pb, 0, cbCopyBuffer);
+    }
+    CBenchBuffer(const CBenchBuffer&) = delete;
+    CBenchBuffer& operator=(const CBenchBuffer&) = delete;
+    ~CBenchBuffer() { VirtualFree(m_pb, 0, MEM_RELEASE); }
+    unsigned char* Get() const { return m_pb; }
+
+private:
+    unsigned char* m_pb;
+};
+
+// The floor: what the kernel's copy of the file costs, open and close included.
+uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer)
+{
+    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid())
+        return 0;
+    uint64_t cbTotal = 0;
+    DWORD cbRead = 0;
+    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbCopyBuffer), &cbRead, nullptr) && cbRead)
+        cbTotal += cbRead;
+    return cbTotal;
+}
+
+// ReadFile in 1 MiB blocks and a running sum over every byte (four at a time).
+uint32_t PlainRead(const std::wstring& strPath, unsigned char* pbBuffer)
 {
     CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.Valid())
         return 0;
     uint32_t dwSum = 0;
     DWORD cbRead = 0;
-    while (ReadFile(file.Get(), rgbBuffer.data(), static_cast<DWORD>(rgbBuffer.size()), &cbRead, nullptr) && cbRead)
+    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbCopyBuffer), &cbRead, nullptr) && cbRead)
     {
-        const unsigned char* pb = rgbBuffer.data();
         DWORD i = 0;
         for (; i + 4 <= cbRead; i += 4)
         {
             uint32_t dw;
-            memcpy(&dw, pb + i, 4);
+            memcpy(&dw, pbBuffer + i, 4);
             dwSum += dw;
         }
         for (; i < cbRead; ++i)
-            dwSum += pb[i];
+            dwSum += pbBuffer[i];
     }
     return dwSum;
 }
 
-// Stops early, after at least one run, once dBudget seconds are spent.
-template <class TFunc>
-double BestOf(int cTimes, TFunc func, double dBudget = 1e30)
+struct Figures
 {
-    double dBest = 1e30;
-    const double dBegin = Now();
-    for (int i = 0; i < cTimes && (i == 0 || Now() - dBegin < dBudget); ++i)
+    std::vector<double> rgd;
+    void Add(double d) { rgd.push_back(d); }
+    double Best() const { return *std::min_element(rgd.begin(), rgd.end()); }
+    double Median() const
     {
-        const double dStart = Now();
-        func();
-        const double dTaken = Now() - dStart;
-        if (dTaken < dBest)
-            dBest = dTaken;
+        std::vector<double> rgdSorted = rgd;
+        std::sort(rgdSorted.begin(), rgdSorted.end());
+        return rgdSorted[rgdSorted.size() / 2];
     }
-    return dBest;
-}
-
-struct MemoryFigures
-{
-    SIZE_T cbPeakWorkingSet;
-    SIZE_T cbPeakPagefile;
 };
 
-MemoryFigures Memory()
+std::vector<MarkerFilter> AvailableFilters()
 {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return {counters.PeakWorkingSetSize, counters.PeakPagefileUsage};
+    std::vector<MarkerFilter> rgFilters;
+    for (MarkerFilter filter : {MarkerFilter::Avx2, MarkerFilter::Sse2, MarkerFilter::Bytes})
+    {
+        if (IsMarkerFilterAvailable(filter))
+            rgFilters.push_back(filter);
+    }
+    return rgFilters;
+}
+
+// The check with each filter the processor has, then with other block sizes.
+struct Variant
+{
+    std::string strLabel;
+    MarkerReadSettings settings;
+};
+
+std::vector<Variant> Variants()
+{
+    std::vector<Variant> rgVariants;
+    for (MarkerFilter filter : AvailableFilters())
+    {
+        MarkerReadSettings settings = DefaultMarkerReadSettings();
+        settings.filter = filter;
+        rgVariants.push_back({MarkerFilterName(filter), settings});
+    }
+    for (size_t cKiB : {56u, 128u, 256u, 512u, 1024u})
+    {
+        MarkerReadSettings settings = DefaultMarkerReadSettings();
+        settings.cbBlock = cKiB * 1024;
+        rgVariants.push_back({std::to_string(cKiB) + " KiB", settings});
+    }
+    return rgVariants;
 }
 
 struct BenchFile
@@ -93,67 +159,229 @@ struct BenchFile
     bool fExpected;
 };
 
-void RunFile(CBenchDir& dir, const BenchFile& bench, std::vector<unsigned char>& rgbBuffer)
+struct FileResult
 {
+    std::string strLabel;
+    Figures copy, plain, check;
+    std::vector<Figures> rgVariant;
+    bool fRightAnswers = true;
+};
+
+FileResult RunFile(CBenchDir& dir, const BenchFile& bench, const CBenchBuffer& buffer, bool fOriginal)
+{
+    const std::vector<Variant> rgVariants = Variants();
     const std::wstring strPath = dir.Create(bench.pszName, bench.cMiB, bench.fill, bench.strTail);
-    volatile uint32_t dwSink = PlainRead(strPath, rgbBuffer); // warms the page cache
-    const double dPlain = BestOf(cRuns, [&] { dwSink = PlainRead(strPath, rgbBuffer); });
-    bool fAnswer = false;
-    const double dCheck = BestOf(cRuns, [&] { fAnswer = CheckMarkedFile(strPath.c_str()); });
-    std::printf("%-28s %5u MiB %9.1f %9.1f %7.2fx %6s%s", bench.pszLabel, static_cast<unsigned>(bench.cMiB),
-                dPlain * 1e3, dCheck * 1e3, dCheck / dPlain, fAnswer ? "yes" : "no",
-                fAnswer == bench.fExpected ? " " : "!");
-    if (bench.cMiB <= 64)
+    FileResult result;
+    result.strLabel = bench.pszLabel;
+    result.rgVariant.resize(rgVariants.size());
+    volatile uint64_t qwSink = BareCopy(strPath, buffer.Get()); // warms the page cache
+    CheckMarkedFile(strPath.c_str());
+    for (int iRound = 0; iRound < cRounds; ++iRound)
     {
-        bool fOriginal = false;
-        const double dOriginal =
-            BestOf(cOriginalRuns, [&] { fOriginal = OriginalCheckMarkedFile(strPath.c_str()); }, dOriginalBudget);
-        std::printf(" %10.1f %8.2fx %6s", dOriginal * 1e3, dOriginal / dPlain, fOriginal ? "yes" : "no");
+        result.copy.Add(Time([&] { qwSink = BareCopy(strPath, buffer.Get()); }));
+        result.plain.Add(Time([&] { qwSink = PlainRead(strPath, buffer.Get()); }));
+        bool fAnswer = false;
+        result.check.Add(Time([&] { fAnswer = CheckMarkedFile(strPath.c_str()); }));
+        result.fRightAnswers &= fAnswer == bench.fExpected;
+        for (size_t iVariant = 0; iVariant < rgVariants.size(); ++iVariant)
+        {
+            result.rgVariant[iVariant].Add(
+                Time([&] { fAnswer = CheckMarkedFileWith(strPath.c_str(), rgVariants[iVariant].settings); }));
+            result.fRightAnswers &= fAnswer == bench.fExpected;
+        }
     }
-    std::printf("\n");
+    std::printf("%-26s %4u %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f   %5.2f %5.2f   %5.2f %5.2f  %s\n", bench.pszLabel,
+                static_cast<unsigned>(bench.cMiB), result.copy.Best() * 1e3, result.copy.Median() * 1e3,
+                result.plain.Best() * 1e3, result.plain.Median() * 1e3, result.check.Best() * 1e3,
+                result.check.Median() * 1e3, result.check.Best() / result.copy.Best(),
+                result.check.Median() / result.copy.Median(), result.check.Best() / result.plain.Best(),
+                result.check.Median() / result.plain.Median(), result.fRightAnswers ? "right" : "WRONG");
+    if (fOriginal && bench.cMiB <= 64)
+    {
+        double dBest = 1e30;
+        bool fAnswer = false;
+        const double dBegin = Now();
+        for (int i = 0; i < cOriginalRuns && (i == 0 || Now() - dBegin < dOriginalBudget); ++i)
+            dBest = std::min(dBest, Time([&] { fAnswer = OriginalCheckMarkedFile(strPath.c_str()); }));
+        std::printf("%-26s      first design: %.1f ms best, %.2f x plain read, answered %s\n", "", dBest * 1e3,
+                    dBest / result.plain.Best(), fAnswer ? "marked" : "unmarked");
+    }
     dir.Remove(strPath);
-    (void)dwSink;
+    (void)qwSink;
+    return result;
+}
+
+// The sweep calls the check with the stack pointer moved by a chosen number of
+// bytes; the call goes through globals so that nothing but the depth differs.
+LPCWSTR g_pszSweepUrl;
+bool g_fSweepAnswer;
+uintptr_t g_uSweepFrame;
+
+extern "C" __attribute__((noinline, used)) void SweepTarget()
+{
+    volatile unsigned char bProbe = 0;
+    g_uSweepFrame = reinterpret_cast<uintptr_t>(&bProbe);
+    g_fSweepAnswer = CheckMarkedFile(g_pszSweepUrl);
+}
+
+__attribute__((noinline)) void CallAtDepth(size_t cbDepth)
+{
+#if defined(__i386__)
+    asm volatile("movl %%esp, %%esi\n\t"
+                 "subl %0, %%esp\n\t"
+                 "andl $-16, %%esp\n\t"
+                 "subl %1, %%esp\n\t"
+                 "call _SweepTarget\n\t"
+                 "movl %%esi, %%esp"
+                 :
+                 : "r"(static_cast<uint32_t>(cbSweep)), "r"(static_cast<uint32_t>(cbDepth))
+                 : "eax", "ecx", "edx", "esi", "memory", "cc");
+#else
+    (void)cbDepth;
+    SweepTarget();
+#endif
+}
+
+// The sweep moves the stack pointer by up to 8 KiB at once: commit those pages first.
+__attribute__((noinline)) void TouchStack()
+{
+    volatile unsigned char rgb[64 * 1024];
+    for (size_t i = 0; i < sizeof(rgb); i += 512)
+        rgb[i] = 0;
+}
+
+void SweepStack(CBenchDir& dir)
+{
+    TouchStack();
+    const std::wstring strPath = dir.Create(L"sweep.bin", 16, FillByte('$'), "");
+    g_pszSweepUrl = strPath.c_str();
+    CallAtDepth(0); // warms the page cache
+    // Whole passes over every position, so that a passing load on the machine
+    // slows one run of many positions rather than all runs of a few.
+    const size_t cPositions = cbSweep / cbSweepStep;
+    std::vector<double> rgdBest(cPositions, 1e30);
+    std::vector<uintptr_t> rguFrames(cPositions);
+    bool fRight = true;
+    for (int iPass = 0; iPass < cSweepRuns; ++iPass)
+    {
+        for (size_t iPosition = 0; iPosition < cPositions; ++iPosition)
+        {
+            rgdBest[iPosition] = std::min(rgdBest[iPosition], Time([&] { CallAtDepth(iPosition * cbSweepStep); }));
+            fRight &= !g_fSweepAnswer;
+            rguFrames[iPosition] = g_uSweepFrame % 4096;
+        }
+    }
+    std::vector<std::pair<double, size_t>> rgWorst;
+    for (size_t iPosition = 0; iPosition < cPositions; ++iPosition)
+        rgWorst.emplace_back(rgdBest[iPosition], iPosition * cbSweepStep);
+    std::sort(rgWorst.rbegin(), rgWorst.rend());
+    const double dWorst = rgWorst.front().first, dBest = rgWorst.back().first;
+    const size_t cbWorstDepth = rgWorst.front().second, cbBestDepth = rgWorst.back().second;
+    std::sort(rguFrames.begin(), rguFrames.end());
+    const size_t cDistinct = static_cast<size_t>(std::unique(rguFrames.begin(), rguFrames.end()) - rguFrames.begin());
+    std::printf("stack sweep, 16 MiB of '$', %u positions %u bytes apart (%u distinct frame offsets in the page), "
+                "best of %d passes:\n",
+                static_cast<unsigned>(cbSweep / cbSweepStep), static_cast<unsigned>(cbSweepStep),
+                static_cast<unsigned>(cDistinct), cSweepRuns);
+    std::printf("  best %.2f ms (at +%u), worst %.2f ms (at +%u), worst / best %.2f; answers %s\n", dBest * 1e3,
+                static_cast<unsigned>(cbBestDepth), dWorst * 1e3, static_cast<unsigned>(cbWorstDepth), dWorst / dBest,
+                fRight ? "right" : "WRONG");
+    std::printf("  slowest positions:");
+    for (size_t i = 0; i < 6 && i < rgWorst.size(); ++i)
+        std::printf(" +%u %.2f ms", static_cast<unsigned>(rgWorst[i].second), rgWorst[i].first * 1e3);
+    std::printf("\n");
+    // A passing load can make any position look slow once; a slow position stays slow.
+    // The eight slowest and the fastest are measured again, in turn, many times.
+    std::vector<std::pair<size_t, double>> rgRecheck;
+    for (size_t i = 0; i < 8 && i < rgWorst.size(); ++i)
+        rgRecheck.emplace_back(rgWorst[i].second, 1e30);
+    rgRecheck.emplace_back(cbBestDepth, 1e30);
+    for (int iRun = 0; iRun < cRecheckRuns; ++iRun)
+    {
+        for (auto& recheck : rgRecheck)
+            recheck.second = std::min(recheck.second, Time([&] { CallAtDepth(recheck.first); }));
+    }
+    const auto itSlowest = std::max_element(rgRecheck.begin(), rgRecheck.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto itFastest = std::min_element(rgRecheck.begin(), rgRecheck.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::printf("  the eight slowest and the fastest measured again (best of %d each): %.2f ms (at +%u) to %.2f ms "
+                "(at +%u), slowest / fastest %.2f\n",
+                cRecheckRuns, itFastest->second * 1e3, static_cast<unsigned>(itFastest->first),
+                itSlowest->second * 1e3, static_cast<unsigned>(itSlowest->first), itSlowest->second / itFastest->second);
+    dir.Remove(strPath);
 }
 
 void PrintMemory(const char* pszWhen)
 {
-    const MemoryFigures figures = Memory();
-    std::printf("  peak working set %7lu KiB, peak pagefile usage %7lu KiB  (%s)\n",
-                static_cast<unsigned long>(figures.cbPeakWorkingSet / 1024),
-                static_cast<unsigned long>(figures.cbPeakPagefile / 1024), pszWhen);
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    std::printf("peak working set %7lu KiB, peak pagefile usage %7lu KiB  (%s)\n",
+                static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024),
+                static_cast<unsigned long>(counters.PeakPagefileUsage / 1024), pszWhen);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    // "!" after an answer marks a wrong one.
+    // --first-design adds the first, line-based design; --sweep-only runs the stack sweep alone.
+    const bool fOriginal = argc > 1 && std::strcmp(argv[1], "--first-design") == 0;
+    const bool fSweepOnly = argc > 1 && std::strcmp(argv[1], "--sweep-only") == 0;
     try
     {
-        std::vector<unsigned char> rgbBuffer(1u << 20); // the plain read's buffer, made before any figure is taken
+        CBenchBuffer buffer;
         CBenchDir dir;
-        const BenchFile rgSmall[] = {
-            {L"lf.bin", "64 MiB of 0x0A", 64, FillByte('\n'), "", false},
-            {L"dollar.bin", "64 MiB of '$'", 64, FillByte('$'), "", false},
-            {L"nearmiss.bin", "64 MiB of \"$dravli\"", 64, FillRepeated("$dravli"), "", false},
-        };
-        const BenchFile rgLarge[] = {
-            {L"random.bin", "256 MiB random", 256, FillRandom(0x5EEDull), "", false},
-            {L"random_end.bin", "256 MiB, marker at the end", 256, FillRandom(0xC0FFEEull), "$dravlin", true},
-        };
-        std::printf("times in ms, best of %d (first design: best of up to %d within %.0f s); ratio = time / plain read\n",
-                    cRuns, cOriginalRuns, dOriginalBudget);
-        std::printf("%-28s %9s %9s %9s %8s %7s %10s %9s %6s\n", "", "", "plain", "check", "check", "check", "first",
-                    "first", "first");
-        std::printf("%-28s %9s %9s %9s %8s %7s %10s %9s %6s\n", "file", "size", "ms", "ms", "/plain", "found", "ms",
-                    "/plain", "found");
+        const MarkerReadSettings settings = DefaultMarkerReadSettings();
+        std::printf("filter in use: %s; the processor has:", MarkerFilterName(settings.filter));
+        for (MarkerFilter filter : AvailableFilters())
+            std::printf(" %s", MarkerFilterName(filter));
+        std::printf("; read block chosen by the file's size\n");
+        std::printf("(blocks up to 56 KiB lie in the check's stack frame, larger ones come from VirtualAlloc)\n");
+        if (fSweepOnly)
+        {
+            SweepStack(dir);
+            return 0;
+        }
+        std::printf("times in ms over %d rounds; ratios of the check's time to the bare copy's and the plain read's\n",
+                    cRounds);
+        std::printf("%-26s %4s %15s %15s %15s   %11s   %11s\n", "", "", "bare copy", "plain read", "check",
+                    "check/copy", "check/plain");
+        std::printf("%-26s %4s %7s %7s %7s %7s %7s %7s   %5s %5s   %5s %5s  %s\n", "file", "MiB", "best", "median",
+                    "best", "median", "best", "median", "best", "med", "best", "med", "answers");
         PrintMemory("before any check");
-        for (const BenchFile& bench : rgSmall)
-            RunFile(dir, bench, rgbBuffer);
-        PrintMemory("after the 64 MiB files");
+        const BenchFile rgLarge[] = {
+            {L"random.bin", "random", 256, FillRandom(0x5EEDull), "", false},
+            {L"random_end.bin", "random, marker at the end", 256, FillRandom(0xC0FFEEull), "$dravlin", true},
+        };
+        const BenchFile rgSmall[] = {
+            {L"dollar.bin", "'$'", 64, FillByte('$'), "", false},
+            {L"nearmiss.bin", "\"$dravli\" repeated", 64, FillRepeated("$dravli"), "", false},
+            {L"lf.bin", "newlines", 16, FillByte('\n'), "", false},
+            {L"dollar_lf.bin", "\"$\\n\" repeated", 16, FillRepeated("$\n"), "", false},
+        };
+        std::vector<FileResult> rgResults;
         for (const BenchFile& bench : rgLarge)
-            RunFile(dir, bench, rgbBuffer);
+            rgResults.push_back(RunFile(dir, bench, buffer, fOriginal));
         PrintMemory("after the 256 MiB files");
+        for (const BenchFile& bench : rgSmall)
+            rgResults.push_back(RunFile(dir, bench, buffer, fOriginal));
+
+        std::printf("each filter, then each block size: check / bare copy, best and median\n%-26s", "file");
+        for (const Variant& variant : Variants())
+            std::printf(" %13s", variant.strLabel.c_str());
+        std::printf("\n");
+        for (const FileResult& result : rgResults)
+        {
+            std::printf("%-26s", result.strLabel.c_str());
+            for (const Figures& figures : result.rgVariant)
+                std::printf("   %5.2f %5.2f", figures.Best() / result.copy.Best(),
+                            figures.Median() / result.copy.Median());
+            std::printf("\n");
+        }
+        SweepStack(dir);
+        PrintMemory("at the end");
         return 0;
     }
     catch (const std::exception& e)

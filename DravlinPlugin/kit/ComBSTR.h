@@ -39,8 +39,12 @@ public:
 
     unsigned Length() const { return ::SysStringLen(m_str); }
     operator BSTR() const { return m_str; }
-    // Out parameters only: the holder must be empty, or its string would leak.
-    BSTR* operator&() { return &m_str; }
+    // Out parameters only: whatever was held is freed first, as a callee overwrites it unread.
+    BSTR* operator&()
+    {
+        Empty();
+        return &m_str;
+    }
     bool operator!() const { return m_str == nullptr; }
 
     BSTR Copy() const

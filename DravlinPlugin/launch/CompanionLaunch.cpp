@@ -28,7 +28,6 @@ bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
     HRESULT hr = pCore->get_currentMedia(&spMedia);
     if (FAILED(hr) || !spMedia)
         return false;
-    st.Empty();
     hr = spMedia->get_sourceURL(&st);
     if (FAILED(hr) || st.Length() == 0)
         return false;

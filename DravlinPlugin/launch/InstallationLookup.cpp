@@ -1,4 +1,4 @@
-#include "plugin/PluginWindow.h"
+#include "launch/InstallationLookup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,11 +95,11 @@ bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
 
 }  // namespace
 
-CComBSTR CPluginWindow::GetInstallationDir()
+CComBSTR LookUpInstallationDir(HWND hwndOwner)
 {
     WCHAR wszBuffer[255];
     if (!ReadInstallationDir(wszBuffer)) {
-        ::MessageBoxA(m_hWnd, "Vistrel not installed", "", MB_OK);
+        ::MessageBoxA(hwndOwner, "Vistrel not installed", "", MB_OK);
         return CComBSTR();
     }
     // A failed allocation gives an empty result too, and the callers start nothing.

@@ -1,10 +1,10 @@
-#include "plugin/PluginWindow.h"
+#include "launch/Launch.h"
 
 #include "kit/ComPtr.h"
 #include "launch/ArgumentQuote.h"
 #include "launch/CompanionLaunch.h"
+#include "launch/InstallationLookup.h"
 #include "launch/PositionFraction.h"
-#include "plugin/DravlinPlugin.h"
 
 namespace {
 
@@ -28,35 +28,31 @@ void ReadPlayback(IWMPCore* pCore, double& pos, double& duration)
 
 }  // namespace
 
-// Reached only through a command with the Print id: the button is never shown.
-LRESULT CPluginWindow::OnPrint(WORD, WORD, HWND, BOOL&)
+void LaunchPrint(IWMPCore* pCore, HWND hwndOwner)
 {
-    if (!m_pPlugin || !m_pPlugin->m_spCore)
-        return 0;
     CComBSTR st;
-    if (!GetCurrentSourceURL(m_pPlugin->m_spCore, st))
-        return 0;
+    if (!GetCurrentSourceURL(pCore, st))
+        return;
 
     double pos = 0.0;
     double duration = 0.0;
-    ReadPlayback(m_pPlugin->m_spCore, pos, duration);
+    ReadPlayback(pCore, pos, duration);
     char arguments[1024];
     if (!FormatPositionFraction(pos, duration, arguments, sizeof arguments))
-        return 0;
+        return;
 
     CComBSTR bstrPrinterName(L"\\Pictavo.exe");
     if (!bstrPrinterName)
-        return 0;
-    CComBSTR bstrInstallationDir = GetInstallationDir();
+        return;
+    CComBSTR bstrInstallationDir = LookUpInstallationDir(hwndOwner);
     if (bstrInstallationDir.Length() == 0)
-        return 0;
+        return;
     if (FAILED(bstrInstallationDir.Append(bstrPrinterName)))
-        return 0;
+        return;
 
     CComBSTR bstrArguments;
     if (FAILED(AppendQuotedArgument(bstrArguments, st)) || FAILED(bstrArguments.AppendA(arguments)))
-        return 0;
+        return;
 
     StartCompanionProgram(bstrInstallationDir, bstrArguments, SW_HIDE);
-    return 0;
 }

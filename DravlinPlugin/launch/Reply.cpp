@@ -1,31 +1,27 @@
-#include "plugin/PluginWindow.h"
+#include "launch/Launch.h"
 
 #include "launch/ArgumentQuote.h"
 #include "launch/CompanionLaunch.h"
-#include "plugin/DravlinPlugin.h"
+#include "launch/InstallationLookup.h"
 
-// Any notification code with the Reply id lands here; the command is always consumed.
-LRESULT CPluginWindow::OnReply(WORD, WORD, HWND, BOOL&)
+void LaunchReply(IWMPCore* pCore, HWND hwndOwner)
 {
-    if (!m_pPlugin || !m_pPlugin->m_spCore)
-        return 0;
     CComBSTR st;
-    if (!GetCurrentSourceURL(m_pPlugin->m_spCore, st))
-        return 0;
+    if (!GetCurrentSourceURL(pCore, st))
+        return;
 
     CComBSTR bstrNarratorName(L"\\Vistrel.exe");
     if (!bstrNarratorName)
-        return 0;
-    CComBSTR bstrInstallationDir = GetInstallationDir();
+        return;
+    CComBSTR bstrInstallationDir = LookUpInstallationDir(hwndOwner);
     if (bstrInstallationDir.Length() == 0)
-        return 0;
+        return;
     if (FAILED(bstrInstallationDir.Append(bstrNarratorName)))
-        return 0;
+        return;
 
     CComBSTR bstrCurrentFileName;
     if (FAILED(AppendQuotedArgument(bstrCurrentFileName, st)))
-        return 0;
+        return;
 
     StartCompanionProgram(bstrInstallationDir, bstrCurrentFileName, SW_SHOWNORMAL);
-    return 0;
 }

@@ -93,6 +93,10 @@ public:
     void STDMETHODCALLTYPE MouseMove(short, short, LONG, LONG) override {}
     void STDMETHODCALLTYPE MouseUp(short, short, LONG, LONG) override {}
 
+    // What the pane's commands use: the attached core, null while detached.
+    IWMPCore* GetCore() const { return m_spCore; }
+
+private:
     void ReleaseCore();
     void ReleasePane();
     void RefreshReplyVisibility();

@@ -1,6 +1,7 @@
 #include "MarkerCheck.h"
 
-#include <emmintrin.h>
+#include <io.h>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
@@ -9,11 +10,17 @@
 
 namespace {
 
-constexpr char kMarker[] = "$dravlin";
-constexpr size_t cchMarker = sizeof(kMarker) - 1;
 constexpr size_t cbCarry = cchMarker - 1;
-constexpr size_t cbBlock = 64 * 1024; // the check runs on the player's UI thread: keep its stack use modest
-constexpr long long MarkerSizeLimit = 314572800LL;
+constexpr size_t cbPage = 4096;
+constexpr unsigned long long MarkerSizeLimit = 314572800ULL;
+
+// Measured under Wine: a fresh block costs a page fault per page on every
+// check, a small one a system call per read. Up to a few tens of MiB the
+// fewer faults win, above it the fewer calls.
+constexpr size_t cbStackArea = 64 * 1024; // the most the player's UI thread is asked to spare
+constexpr size_t cbStackBlock = 56 * 1024;
+constexpr size_t cbLargeBlock = 256 * 1024;
+constexpr unsigned long long cbLargeFile = 32ULL * 1024 * 1024;
 
 struct FileCloser
 {
@@ -21,135 +28,149 @@ struct FileCloser
 };
 using FileHolder = std::unique_ptr<FILE, FileCloser>;
 
-// Start positions are compared in full only where the byte holds '$' and the
-// byte seven on holds 'n'; thirty-two positions are filtered per step, so runs
-// of '$' or of near misses cost no more than random data. Answers whether the
-// marker was found; *piNext receives the first start position not examined.
-__attribute__((target("sse2"))) bool FindMarkerSse2(const unsigned char* pb, size_t cb, size_t* piNext)
-{
-    const __m128i xmmFirst = _mm_set1_epi8(kMarker[0]);
-    const __m128i xmmLast = _mm_set1_epi8(kMarker[cchMarker - 1]);
-    size_t i = 0;
-    for (; i + 32 + cbCarry <= cb; i += 32)
-    {
-        const __m128i* pxmm = reinterpret_cast<const __m128i*>(pb + i);
-        const __m128i* pxmmLast = reinterpret_cast<const __m128i*>(pb + i + cbCarry);
-        const unsigned uLow = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpeq_epi8(_mm_loadu_si128(pxmm), xmmFirst), _mm_cmpeq_epi8(_mm_loadu_si128(pxmmLast), xmmLast))));
-        const unsigned uHigh = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpeq_epi8(_mm_loadu_si128(pxmm + 1), xmmFirst), _mm_cmpeq_epi8(_mm_loadu_si128(pxmmLast + 1), xmmLast))));
-        for (unsigned uCandidates = uLow | (uHigh << 16); uCandidates; uCandidates &= uCandidates - 1)
-        {
-            if (memcmp(pb + i + __builtin_ctz(uCandidates), kMarker, cchMarker) == 0)
-                return true;
-        }
-    }
-    *piNext = i;
-    return false;
-}
-
-bool ContainsMarker(const unsigned char* pb, size_t cb, bool fSse2)
-{
-    if (cb < cchMarker)
-        return false;
-    size_t i = 0;
-    if (fSse2 && FindMarkerSse2(pb, cb, &i))
-        return true;
-    // The remaining positions, or all of them on a processor without SSE2.
-    for (const size_t iLastStart = cb - cchMarker; i <= iLastStart; ++i)
-    {
-        if (pb[i] == kMarker[0] && memcmp(pb + i, kMarker, cchMarker) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Holds one read block behind the last seven bytes of the previous one, so a
-// marker straddling two reads is seen whole and no byte is searched twice as
-// a start position.
-class CMarkerScanner
+// The read block, at a fixed place in its page whatever the caller's stack
+// looks like (a read into a block 1 to 31 bytes past a page boundary is several
+// times slower), with room for the carried bytes in front. A small block lies
+// in the caller's stack area; a large one comes from VirtualAlloc, freed with
+// the holder.
+class CReadBlock
 {
 public:
-    CMarkerScanner() : m_fSse2(IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE) {}
-
-    unsigned char* Block() { return m_rgb + cbCarry; }
-    bool Found() const { return m_fFound; }
-
-    void Scan(size_t cbRead)
+    CReadBlock(unsigned char (&rgbStackArea)[cbStackArea], size_t cbBlock, size_t ibOffset)
     {
-        if (m_fFound)
+        if (cbBlock <= cbStackBlock)
+        {
+            const uintptr_t uFirst = reinterpret_cast<uintptr_t>(rgbStackArea) + cbCarry;
+            m_pbBlock = reinterpret_cast<unsigned char*>((uFirst + cbPage - 1) & ~static_cast<uintptr_t>(cbPage - 1)) +
+                        ibOffset;
             return;
-        const unsigned char* pb = m_rgb + cbCarry - m_cbCarried;
-        const size_t cb = m_cbCarried + cbRead;
-        m_fFound = ContainsMarker(pb, cb, m_fSse2);
-        const size_t cbKeep = cb < cbCarry ? cb : cbCarry;
-        memmove(m_rgb + cbCarry - cbKeep, pb + cb - cbKeep, cbKeep);
-        m_cbCarried = cbKeep;
+        }
+        m_pbAllocated = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, cbPage + ibOffset + cbBlock, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (m_pbAllocated)
+            m_pbBlock = m_pbAllocated + cbPage + ibOffset;
+    }
+    CReadBlock(const CReadBlock&) = delete;
+    CReadBlock& operator=(const CReadBlock&) = delete;
+    ~CReadBlock()
+    {
+        if (m_pbAllocated)
+            VirtualFree(m_pbAllocated, 0, MEM_RELEASE);
     }
 
+    unsigned char* Get() const { return m_pbBlock; }
+
 private:
-    unsigned char m_rgb[cbCarry + cbBlock];
-    size_t m_cbCarried = 0;
-    bool m_fFound = false;
-    bool m_fSse2;
+    unsigned char* m_pbAllocated = nullptr;
+    unsigned char* m_pbBlock = nullptr;
 };
 
+// Exact or nothing: a character the code page lacks must not turn into a
+// look-alike that names another file.
 bool ToThreadAnsi(LPCWSTR url, std::string& strPath)
 {
-    const int cch = WideCharToMultiByte(CP_THREAD_ACP, 0, url, -1, nullptr, 0, nullptr, nullptr);
-    if (cch <= 0)
+    BOOL fUsedDefault = FALSE;
+    DWORD dwFlags = WC_NO_BEST_FIT_CHARS;
+    BOOL* pfUsedDefault = &fUsedDefault;
+    int cch = WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, nullptr, 0, nullptr, pfUsedDefault);
+    if (cch <= 0 && (GetLastError() == ERROR_INVALID_FLAGS || GetLastError() == ERROR_INVALID_PARAMETER))
+    {
+        // A UTF-8 code page has no default character: it refuses only text that is not UTF-16.
+        dwFlags = WC_ERR_INVALID_CHARS;
+        pfUsedDefault = nullptr;
+        cch = WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, nullptr, 0, nullptr, pfUsedDefault);
+    }
+    if (cch <= 0 || fUsedDefault)
         return false;
     strPath.assign(static_cast<size_t>(cch), '\0');
-    if (WideCharToMultiByte(CP_THREAD_ACP, 0, url, -1, &strPath[0], cch, nullptr, nullptr) != cch)
+    if (WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, &strPath[0], cch, nullptr, pfUsedDefault) != cch ||
+        fUsedDefault)
         return false;
     strPath.resize(static_cast<size_t>(cch) - 1);
     return true;
 }
 
-bool IsOverSizeLimit(const std::string& strPath)
+// False when there is no status (a stream address, say): the open decides then.
+bool QueryFileSize(const std::string& strPath, unsigned long long* pcbFile)
 {
     struct _stat64 fileStat;
     if (_stat64(strPath.c_str(), &fileStat) != 0)
-        return false; // no status (a stream address, say): let the open decide
-    return fileStat.st_size > MarkerSizeLimit;
+        return false;
+    *pcbFile = static_cast<unsigned long long>(fileStat.st_size);
+    return true;
+}
+
+// A pipe or a device may never end: only a file on a disk is read.
+bool IsDiskFile(FILE* pFile)
+{
+    const intptr_t hOs = _get_osfhandle(_fileno(pFile));
+    if (hOs == -1)
+        return false;
+    return GetFileType(reinterpret_cast<HANDLE>(hOs)) == FILE_TYPE_DISK;
 }
 
 // Reads to the end even once the marker is found, so the time taken does not
-// depend on where the marker sits.
-bool ReadAndScan(FILE* pFile)
+// depend on where the marker sits. At most one byte past the size limit is
+// read, whatever the status query said: a file that has grown past it is refused.
+bool ReadAndScan(FILE* pFile, const MarkerReadSettings& settings, unsigned char* pbBlock)
 {
-    CMarkerScanner scanner;
+    bool fFound = false;
+    size_t cbCarried = 0;
+    unsigned long long cbLeft = MarkerSizeLimit + 1;
     try
     {
-        for (;;)
+        while (cbLeft)
         {
-            const size_t cbRead = fread(scanner.Block(), 1, cbBlock, pFile);
+            const size_t cbAsk = cbLeft < settings.cbBlock ? static_cast<size_t>(cbLeft) : settings.cbBlock;
+            const size_t cbRead = fread(pbBlock, 1, cbAsk, pFile);
             if (cbRead == 0)
                 break;
-            scanner.Scan(cbRead);
-            if (cbRead < cbBlock && (feof(pFile) || ferror(pFile)))
+            cbLeft -= cbRead;
+            if (!fFound)
+            {
+                // The last seven bytes of the previous read stand in front of this one, so a
+                // marker across two reads is seen whole and no start position is tried twice.
+                const unsigned char* pb = pbBlock - cbCarried;
+                const size_t cb = cbCarried + cbRead;
+                fFound = ContainsMarker(pb, cb, settings.filter);
+                const size_t cbKeep = cb < cbCarry ? cb : cbCarry;
+                memmove(pbBlock - cbKeep, pb + cb - cbKeep, cbKeep);
+                cbCarried = cbKeep;
+            }
+            if (cbRead < cbAsk && (feof(pFile) || ferror(pFile)))
                 break;
         }
     }
     catch (...)
     {
     }
-    return scanner.Found();
+    return fFound && cbLeft != 0;
 }
 
 } // namespace
 
+MarkerReadSettings DefaultMarkerReadSettings()
+{
+    return {ProcessMarkerFilter(), 0, 0};
+}
+
 bool CheckMarkedFile(LPCWSTR url)
 {
-    if (!url)
+    return CheckMarkedFileWith(url, DefaultMarkerReadSettings());
+}
+
+bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
+{
+    if (!url || settings.ibBlockOffset >= cbPage - cchMarker || !IsMarkerFilterAvailable(settings.filter))
         return false;
     FileHolder file;
+    unsigned long long cbFile = 0;
     try
     {
         std::string strPath;
         if (!ToThreadAnsi(url, strPath))
             return false;
-        if (IsOverSizeLimit(strPath))
+        if (QueryFileSize(strPath, &cbFile) && cbFile > MarkerSizeLimit)
             return false;
         file.reset(fopen(strPath.c_str(), "rb"));
     }
@@ -157,9 +178,16 @@ bool CheckMarkedFile(LPCWSTR url)
     {
         return false;
     }
-    if (!file)
+    if (!file || !IsDiskFile(file.get()))
+        return false;
+    MarkerReadSettings settingsUsed = settings;
+    if (settingsUsed.cbBlock == 0)
+        settingsUsed.cbBlock = cbFile > cbLargeFile ? cbLargeBlock : cbStackBlock;
+    unsigned char rgbStackArea[cbStackArea];
+    CReadBlock block(rgbStackArea, settingsUsed.cbBlock, settingsUsed.ibBlockOffset);
+    if (!block.Get())
         return false;
     // Blocks are far larger than the stream's own buffer: read straight into ours.
     setvbuf(file.get(), nullptr, _IONBF, 0);
-    return ReadAndScan(file.get());
+    return ReadAndScan(file.get(), settingsUsed, block.Get());
 }

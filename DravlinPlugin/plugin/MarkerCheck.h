@@ -1,6 +1,22 @@
 #pragma once
 #include <windows.h>
 
-// True when url names a readable local file of at most 314,572,800 bytes whose
+#include <cstddef>
+
+#include "MarkerSearch.h"
+
+// True when url names a local disk file of at most 314,572,800 bytes whose
 // bytes contain "$dravlin". Never throws; logs nothing.
 bool CheckMarkedFile(LPCWSTR url);
+
+// How the check reads. CheckMarkedFile uses the defaults; tests and the
+// benchmark choose the filter, the block size and the block's place in its page.
+struct MarkerReadSettings
+{
+    MarkerFilter filter;
+    size_t cbBlock;       // bytes asked of each read; 0: chosen by the file's size
+    size_t ibBlockOffset; // the block starts this many bytes past a page boundary (below 4088)
+};
+
+MarkerReadSettings DefaultMarkerReadSettings();
+bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings);

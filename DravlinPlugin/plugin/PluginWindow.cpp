@@ -1,6 +1,8 @@
 #include "plugin/PluginWindow.h"
 #include "kit/ComPtr.h"
 #include "kit/Module.h"
+#include "launch/InstallationLookup.h"
+#include "launch/Launch.h"
 #include "plugin/DravlinPlugin.h"
 
 LRESULT CPluginWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
@@ -49,6 +51,30 @@ LRESULT CPluginWindow::OnPrintCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, 
 {
     CCommandScope scope(m_pPlugin);
     return OnPrint(wNotifyCode, wID, hWndCtl, bHandled);
+}
+
+IWMPCore* CPluginWindow::PluginCore() const
+{
+    return m_pPlugin ? m_pPlugin->GetCore() : nullptr;
+}
+
+// Any notification code with the Reply id lands here; the command is always consumed.
+LRESULT CPluginWindow::OnReply(WORD, WORD, HWND, BOOL&)
+{
+    LaunchReply(PluginCore(), m_hWnd);
+    return 0;
+}
+
+// Reached only through a command with the Print id: the button is never shown.
+LRESULT CPluginWindow::OnPrint(WORD, WORD, HWND, BOOL&)
+{
+    LaunchPrint(PluginCore(), m_hWnd);
+    return 0;
+}
+
+CComBSTR CPluginWindow::GetInstallationDir()
+{
+    return LookUpInstallationDir(m_hWnd);
 }
 
 void CPluginWindow::Retire()

@@ -1,6 +1,7 @@
 #pragma once
 // The pane window: painted black, it carries the two buttons and routes their commands.
 #include <windows.h>
+#include <wmp.h>
 #include "kit/ComBSTR.h"
 #include "kit/Window.h"
 
@@ -9,7 +10,7 @@ class CDravlinPlugin;
 const UINT IDC_PRINT = 2000;
 const UINT IDC_REPLY = 2001;
 
-class CPluginWindow : public CWindowImpl<CPluginWindow, CWindow, CWinTraits<0x56000000, 0>>
+class CPluginWindow : public CWindowImpl<CPluginWindow, CWindow, CControlWinTraits>
 {
 public:
     explicit CPluginWindow(CDravlinPlugin* pPlugin) : m_pPlugin(pPlugin) {}
@@ -33,8 +34,10 @@ public:
     void Retire();
     void OnFinalMessage(HWND) override;
 
-    CDravlinPlugin* m_pPlugin;
-
 private:
+    // The core of the plug-in, or null once the plug-in has let go of this pane.
+    IWMPCore* PluginCore() const;
+
+    CDravlinPlugin* m_pPlugin;
     bool m_bRetired = false;
 };

@@ -67,6 +67,21 @@ HRESULT FakeAnswerPointer(FakeAnswer answer, HRESULT hrFailure, TValue* pValue, 
     return S_OK;
 }
 
+// The string is cchValue characters at pchValue. Empty: S_OK with a null BSTR; a failed copy: E_OUTOFMEMORY.
+inline HRESULT FakeAnswerString(FakeAnswer answer, HRESULT hrFailure, const wchar_t* pchValue, UINT cchValue,
+                                BSTR* pbstrOut)
+{
+    if (!pbstrOut)
+        return E_POINTER;
+    if (answer == FakeAnswer::Failure)
+        return hrFailure;
+    *pbstrOut = nullptr;
+    if (answer == FakeAnswer::Empty)
+        return S_OK;
+    *pbstrOut = SysAllocStringLen(pchValue, cchValue);
+    return *pbstrOut ? S_OK : E_OUTOFMEMORY;
+}
+
 inline HRESULT FakeAnswerDouble(FakeAnswer answer, HRESULT hrFailure, double dValue, double* pdOut)
 {
     if (!pdOut)

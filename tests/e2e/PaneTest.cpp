@@ -52,7 +52,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemRun{"AlternatingFromUnmarked", "UMUMUMUMU", "HHHHHHHHH"}),
     [](const ::testing::TestParamInfo<ItemRun>& info) { return std::string(info.param.name); });
 
-class Pane : public PaneFixture {};
+class Pane : public PaneFixture {
+protected:
+    // Starts the player on a marked item, so Reply shows, and rests the mouse on the pane away from
+    // the buttons; gives back the Reply button and the point where the mouse rests.
+    void StartMarkedWithTheMouseAside(Player& player, HWND& reply, POINT& aside) {
+        ASSERT_EQ(S_OK, player.Start(Options({Marked(L"marked.wmv")})));
+        reply = player.ReplyButton();
+        ASSERT_TRUE(ReplyVisible(reply));
+        RECT rc;
+        GetWindowRect(player.Window(), &rc);
+        aside = POINT{rc.left + 20, rc.top + 60};
+        ASSERT_TRUE(MoveMouseTo(aside));
+    }
+};
 
 TEST_F(Pane, ARealClickOnReplyStartsTheCompanionWithTheQuotedPath) {
     std::wstring file = Marked(L"talk with blanks.wmv");
@@ -166,12 +179,9 @@ Look LookOf(HWND reply, const wchar_t* keepAs) {
 
 TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
     Player player;
-    ASSERT_EQ(S_OK, player.Start(Options({Marked(L"marked.wmv")})));
-    HWND reply = player.ReplyButton();
-    ASSERT_TRUE(ReplyVisible(reply));
-    RECT rc;
-    GetWindowRect(player.Window(), &rc);
-    ASSERT_TRUE(MoveMouseTo(POINT{rc.left + 20, rc.top + 60}));
+    HWND reply = nullptr;
+    POINT aside = {};
+    ASSERT_NO_FATAL_FAILURE(StartMarkedWithTheMouseAside(player, reply, aside));
     DWORD waited = WaitForPaneOnScreen(player.FirstPane());
     ASSERT_NE(INFINITE, waited) << "the black pane did not appear on screen";
     printf("the pane was on screen after %lu ms\n", waited);
@@ -181,7 +191,7 @@ TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
     ASSERT_TRUE(HoverOver(reply));
     PumpFor(400);
     Look over = LookOf(reply, L"reply-over.png");
-    ASSERT_TRUE(MoveMouseTo(POINT{rc.left + 20, rc.top + 60}));
+    ASSERT_TRUE(MoveMouseTo(aside));
     PumpFor(400);
     Look after = LookOf(reply, L"reply-after.png");
     printf("mean channel difference to bitmap 112 / 111: before %.1f / %.1f, over %.1f / %.1f, after %.1f / %.1f\n",
@@ -198,12 +208,9 @@ TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
 // The player repaints its whole window, children and frames included, e.g. after it was covered.
 TEST_F(Pane, TheReplyFaceSurvivesAFullRepaintOfThePlayerWindow) {
     Player player;
-    ASSERT_EQ(S_OK, player.Start(Options({Marked(L"marked.wmv")})));
-    HWND reply = player.ReplyButton();
-    ASSERT_TRUE(ReplyVisible(reply));
-    RECT rc;
-    GetWindowRect(player.Window(), &rc);
-    ASSERT_TRUE(MoveMouseTo(POINT{rc.left + 20, rc.top + 60}));
+    HWND reply = nullptr;
+    POINT aside = {};
+    ASSERT_NO_FATAL_FAILURE(StartMarkedWithTheMouseAside(player, reply, aside));
     ASSERT_NE(INFINITE, WaitForPaneOnScreen(player.FirstPane()));
     for (int repaint = 1; repaint <= 3; ++repaint) {
         RedrawWindow(player.Window(), nullptr, nullptr,

@@ -68,6 +68,16 @@ protected:
         });
     }
 
+    // Moves over the button and holds the left button down there: hot, pressed and captured.
+    void PressInside()
+    {
+        HWND b = windows.button();
+        MoveTo(inside.x, inside.y);
+        ASSERT_TRUE(WaitFor(TRUE, FALSE, b)) << State();
+        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << State();
+    }
+
     std::string State() const
     {
         Flags f = FlagsOf(windows.button());
@@ -116,10 +126,7 @@ TEST_F(MouseTracking, FollowsTheMouseThroughAClick)
 TEST_F(MouseTracking, ReleasingOutsideSendsNoClick)
 {
     HWND b = windows.button();
-    MoveTo(inside.x, inside.y);
-    ASSERT_TRUE(WaitFor(TRUE, FALSE, b)) << State();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << State();
+    ASSERT_NO_FATAL_FAILURE(PressInside());
     MoveTo(outside.x, outside.y);
     ASSERT_TRUE(WaitFor(FALSE, TRUE, b)) << State();
     SendMouse(MOUSEEVENTF_LEFTUP);
@@ -169,10 +176,7 @@ TEST_F(MouseTracking, SetCursorShowsTheRecordsCursorWhateverTheHitTest)
 TEST_F(MouseTracking, DisablingTheParentResetsAHeldButton)
 {
     HWND b = windows.button();
-    MoveTo(inside.x, inside.y);
-    ASSERT_TRUE(WaitFor(TRUE, FALSE, b)) << State();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << State();
+    ASSERT_NO_FATAL_FAILURE(PressInside());
     EnableWindow(windows.parent(), FALSE);
     Flags f = FlagsOf(b);
     EXPECT_EQ(f.hot, FALSE);

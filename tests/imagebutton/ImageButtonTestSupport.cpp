@@ -158,6 +158,18 @@ DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas &canvas, UIN
     return dis;
 }
 
+// Writes the pixels, row by row from the top, into a bitmap that is not selected into any DC.
+static void FillPixels(HBITMAP bitmap, int width, int height, const std::vector<COLORREF> &pixels)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(dc, x, y, pixels[y * width + x]);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
 HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> &pixels, int bitsPerPixel)
 {
     BITMAPINFO info = {};
@@ -171,13 +183,7 @@ HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> 
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap)
         return nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            SetPixel(dc, x, y, pixels[y * width + x]);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    FillPixels(bitmap, width, height, pixels);
     return bitmap;
 }
 
@@ -192,13 +198,7 @@ HICON MakeIconFromPixels(int width, int height, const std::vector<COLORREF> &pix
     HDC screen = GetDC(nullptr);
     HBITMAP color = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, color);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            SetPixel(dc, x, y, pixels[y * width + x]);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    FillPixels(color, width, height, pixels);
     std::vector<BYTE> maskBits(((width + 15) / 16) * 2 * height, 0);
     HBITMAP mask = CreateBitmap(width, height, 1, 1, maskBits.data());
     ICONINFO info = {};

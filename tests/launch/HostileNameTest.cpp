@@ -95,9 +95,6 @@ TEST_P(HostileNameTest, StartsWithTheNameAsItselfOrNotAtAll)
 INSTANTIATE_TEST_SUITE_P(
     Launch, HostileNameTest,
     ::testing::Combine(::testing::ValuesIn(kHostileNames), ::testing::Values(kReplyId, kPrintId)),
-    [](const ::testing::TestParamInfo<HostileNameTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
-    });
+    CommandCaseName());
 
 }  // namespace

@@ -102,10 +102,7 @@ TEST_P(NotInstalledTest, ShowsTheMessageBoxOnceAndStartsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Lookup, NotInstalledTest,
     ::testing::Combine(::testing::ValuesIn(kNotInstalledCases), ::testing::Values(kReplyId, kPrintId)),
-    [](const ::testing::TestParamInfo<NotInstalledTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
-    });
+    CommandCaseName());
 
 TEST_F(LaunchTest, CurrentVersionChangedBetweenCommandsTakesEffectOnTheNext)
 {
@@ -249,25 +246,29 @@ struct ViewCase {
 
 void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
+// CURRENTVERSION = version and version\AppPath = the directory, both in one registry view.
+void InstallInView(CompanionRegistry& r, const std::string& version, const std::string& directory,
+                   REGSAM samView)
+{
+    r.SetCurrentVersion(version, HKEY_LOCAL_MACHINE, samView);
+    r.SetAppPath(version, directory, HKEY_LOCAL_MACHINE, samView);
+}
+
 const ViewCase kViewCases[] = {
     {"Only32BitView",
      [](CompanionRegistry& r, const std::string& a, const std::string&) {
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetAppPath("2.0", a, HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         InstallInView(r, "2.0", a, KEY_WOW64_32KEY);
      },
      Seen::A, Seen::A},
     {"Only64BitView",
      [](CompanionRegistry& r, const std::string&, const std::string& b) {
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-         r.SetAppPath("2.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         InstallInView(r, "2.0", b, KEY_WOW64_64KEY);
      },
      Seen::B, Seen::B},
     {"BothViews",
      [](CompanionRegistry& r, const std::string& a, const std::string& b) {
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetAppPath("2.0", a, HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetCurrentVersion("3.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-         r.SetAppPath("3.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         InstallInView(r, "2.0", a, KEY_WOW64_32KEY);
+         InstallInView(r, "3.0", b, KEY_WOW64_64KEY);
      },
      Seen::A, Seen::B},
     {"VersionKeyOnlyIn64BitView",
@@ -279,8 +280,7 @@ const ViewCase kViewCases[] = {
     {"VendorKeyWithoutVersionIn32BitView",
      [](CompanionRegistry& r, const std::string&, const std::string& b) {
          r.SetCurrentVersion("", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-         r.SetAppPath("2.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         InstallInView(r, "2.0", b, KEY_WOW64_64KEY);
      },
      Seen::NotInstalled, Seen::B},
 };

@@ -321,6 +321,27 @@ std::vector<StandinStart> LaunchTest::WaitForStarts(size_t count)
     return WaitForStandinRecords(logPath, count, 20000);
 }
 
+void LaunchTest::ExpectOneStartOf(const std::wstring& directory, const wchar_t* pszProgram,
+                                  StandinStart& start)
+{
+    std::vector<StandinStart> starts = WaitForStarts(1);
+    ASSERT_EQ(1u, starts.size()) << Narrow(pszProgram) << " was not started";
+    start = starts[0];
+    EXPECT_TRUE(SamePath(directory + L"\\" + pszProgram, start.program));
+}
+
+void LaunchTest::ExpectTwoCommandsStartTwoProcesses(UINT id)
+{
+    registry.Install("2.0", MakeInstallation(L"Vistrel"));
+
+    Command(id);
+    Command(id);
+
+    std::vector<StandinStart> starts = WaitForStarts(2);
+    ASSERT_EQ(2u, starts.size());
+    EXPECT_NE(starts[0].pid, starts[1].pid);
+}
+
 void LaunchTest::ExpectNothingStarted()
 {
     std::wstring marker = WinePath(VISTREL_STANDIN_EXE);

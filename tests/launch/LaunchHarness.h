@@ -96,9 +96,13 @@ protected:
     void DetachCore();
 
     std::vector<StandinStart> WaitForStarts(size_t count);
+    // Waits for the one start the command made and expects it of the program in the directory.
+    void ExpectOneStartOf(const std::wstring& directory, const wchar_t* pszProgram, StandinStart& start);
     // Proves that nothing was started by the commands so far: starts a stand-in directly as a
     // marker and expects its record to be the only one.
     void ExpectNothingStarted();
+    // Two commands with the id, one after the other, start two instances of the program.
+    void ExpectTwoCommandsStartTwoProcesses(UINT id);
 
     CFakeCore core;
     CFakeMedia media;
@@ -120,3 +124,13 @@ private:
 ::testing::AssertionResult SamePath(const std::wstring& expected, const std::wstring& actual);
 
 std::string Narrow(const std::wstring& w);
+
+// The test name of a case run for each command: the case's name, then "_Reply" or "_Print".
+struct CommandCaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Case, UINT>>& info) const
+    {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
+    }
+};

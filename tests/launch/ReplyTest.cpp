@@ -14,10 +14,8 @@ TEST_F(LaunchTest, ReplyStartsVistrelWithTheQuotedFileShownNormally)
     MessageBoxCatcher catcher;
     EXPECT_EQ(0, Command(kReplyId));
 
-    std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "Vistrel.exe was not started";
-    const StandinStart& start = starts[0];
-    EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", start.program));
+    StandinStart start;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneStartOf(directory, L"Vistrel.exe", start));
     EXPECT_EQ(L"\"D:\\Media\\talk.wmv\"", start.Arguments()) << "command line: " << Narrow(start.cmdline);
     ASSERT_EQ(2u, start.argv.size());
     EXPECT_EQ(L"D:\\Media\\talk.wmv", start.argv[1]);
@@ -103,14 +101,7 @@ TEST_F(LaunchTest, ReplyRunsForAnyNotificationCode)
 
 TEST_F(LaunchTest, SecondReplyStartsASecondInstance)
 {
-    registry.Install("2.0", MakeInstallation(L"Vistrel"));
-
-    Command(kReplyId);
-    Command(kReplyId);
-
-    std::vector<StandinStart> starts = WaitForStarts(2);
-    ASSERT_EQ(2u, starts.size());
-    EXPECT_NE(starts[0].pid, starts[1].pid);
+    ExpectTwoCommandsStartTwoProcesses(kReplyId);
 }
 
 TEST_F(LaunchTest, ReplyReleasesWhatItAsksTheCoreFor)
@@ -178,9 +169,6 @@ TEST_P(NoMediaTest, DoesNothingAndShowsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Command, NoMediaTest,
     ::testing::Combine(::testing::ValuesIn(kNoMediaCases), ::testing::Values(kReplyId, kPrintId)),
-    [](const ::testing::TestParamInfo<NoMediaTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
-    });
+    CommandCaseName());
 
 }  // namespace

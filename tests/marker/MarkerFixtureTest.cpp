@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "ReadCases.h"
 #include "TempFiles.h"
 #include "plugin/MarkerCheck.h"
 
 namespace {
 
 const std::string kMarker = "$dravlin";
-constexpr size_t cbBlock = 64 * 1024; // the check's read block
+constexpr size_t cbBlock = cbSmallFileBlock; // the check's read block for these files
 
 std::string Fill(size_t cb, char ch = 'x')
 {
@@ -135,5 +136,112 @@ TEST_F(MarkerFixtureTest, MarkerEndingInAShortLastRead)
         EXPECT_TRUE(CheckMarkedFile(strPath.c_str())) << cbAfter << " marker bytes in the last read";
     }
 }
+
+// The same cases for every filter and block: the answer must not depend on how the file is read.
+class MarkerReadCaseTest : public ::testing::TestWithParam<ReadCase>
+{
+protected:
+    bool Check(const std::wstring& strPath) const { return CheckMarkedFileWith(strPath.c_str(), GetParam().Settings()); }
+
+    CTempDir m_dir;
+};
+
+// Alone, most cases are shorter than a vector step; with padding around them
+// they fall inside the vector filters' steps at several places.
+TEST_P(MarkerReadCaseTest, AnswersTheFixtureTableAloneAndPadded)
+{
+    SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
+    const struct
+    {
+        size_t cbBefore;
+        size_t cbAfter;
+    } rgPaddings[] = {{0, 0}, {257, 301}, {31, 1000}};
+    int iFile = 0;
+    for (const auto& padding : rgPaddings)
+    {
+        for (const Fixture& fixture : Fixtures())
+        {
+            const std::string strBytes = Fill(padding.cbBefore) + fixture.strBytes + Fill(padding.cbAfter);
+            const std::wstring strPath = m_dir.Write(L"p" + std::to_wstring(iFile++) + L".bin", strBytes);
+            EXPECT_EQ(fixture.fExpected, Check(strPath))
+                << fixture.pszName << " with " << padding.cbBefore << " bytes before and " << padding.cbAfter
+                << " after: expected " << (fixture.fExpected ? "marked" : "unmarked") << ", seen "
+                << (fixture.fExpected ? "unmarked" : "marked");
+            DeleteFileW(strPath.c_str());
+        }
+    }
+}
+
+TEST_P(MarkerReadCaseTest, FindsTheMarkerAtAndAcrossReadBlockBoundaries)
+{
+    SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
+    const size_t cbReadBlock = GetParam().EffectiveBlock();
+    for (size_t cBlocks : {1u, 2u})
+    {
+        const size_t ibBoundary = cBlocks * cbReadBlock;
+        for (size_t cbBefore = 0; cbBefore <= kMarker.size(); ++cbBefore)
+        {
+            const size_t iStart = ibBoundary - cbBefore;
+            const std::wstring strPath =
+                m_dir.Write(L"b" + std::to_wstring(cBlocks) + L"_" + std::to_wstring(cbBefore) + L".bin",
+                            MarkerAt(iStart, ibBoundary + cbReadBlock / 2 + kMarker.size()));
+            EXPECT_TRUE(Check(strPath)) << "marker at byte " << iStart << ", " << cbBefore
+                                        << " bytes before the boundary at " << ibBoundary << ": seen unmarked";
+            DeleteFileW(strPath.c_str());
+        }
+    }
+}
+
+// A marker cut by a boundary must not be completed by the carried bytes of an
+// earlier block, and the last seven bytes of a file are no marker.
+TEST_P(MarkerReadCaseTest, MarkerPiecesAroundBoundariesAreNoMarker)
+{
+    SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
+    const size_t cbReadBlock = GetParam().EffectiveBlock();
+    for (size_t cbBefore = 1; cbBefore < kMarker.size(); ++cbBefore)
+    {
+        // The first cbBefore marker bytes end the first block; the rest starts the third.
+        std::string strBytes = Fill(3 * cbReadBlock);
+        strBytes.replace(cbReadBlock - cbBefore, cbBefore, kMarker.substr(0, cbBefore));
+        strBytes.replace(2 * cbReadBlock, kMarker.size() - cbBefore, kMarker.substr(cbBefore));
+        const std::wstring strPath = m_dir.Write(L"cut_" + std::to_wstring(cbBefore) + L".bin", strBytes);
+        EXPECT_FALSE(Check(strPath)) << cbBefore << " marker bytes before the first boundary, the rest after the "
+                                     << "second: seen marked";
+        DeleteFileW(strPath.c_str());
+    }
+    const std::wstring strTail = m_dir.Write(L"tail.bin", Fill(cbReadBlock - 7) + kMarker.substr(0, 7));
+    EXPECT_FALSE(Check(strTail)) << "seven marker bytes ending a one-block file: seen marked";
+}
+
+TEST_P(MarkerReadCaseTest, FileEndingOnABlockBoundary)
+{
+    SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
+    const size_t cbReadBlock = GetParam().EffectiveBlock();
+    for (size_t cBlocks : {1u, 2u})
+    {
+        const size_t cbTotal = cBlocks * cbReadBlock;
+        const std::wstring strPath = m_dir.Write(L"end_" + std::to_wstring(cBlocks) + L".bin",
+                                                 MarkerAt(cbTotal - kMarker.size(), cbTotal));
+        EXPECT_TRUE(Check(strPath)) << "marker in the last eight bytes of a " << cBlocks << "-block file: seen unmarked";
+    }
+}
+
+// The last read is shorter than the carried bytes: the marker ends in it.
+TEST_P(MarkerReadCaseTest, MarkerEndingInAShortLastRead)
+{
+    SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
+    const size_t cbReadBlock = GetParam().EffectiveBlock();
+    for (size_t cbAfter = 1; cbAfter < kMarker.size(); ++cbAfter)
+    {
+        const size_t cbTotal = cbReadBlock + cbAfter;
+        const std::wstring strPath =
+            m_dir.Write(L"short_" + std::to_wstring(cbAfter) + L".bin", MarkerAt(cbTotal - kMarker.size(), cbTotal));
+        EXPECT_TRUE(Check(strPath)) << cbAfter << " marker bytes in the last read: seen unmarked";
+        DeleteFileW(strPath.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFilterAndBlock, MarkerReadCaseTest, ::testing::ValuesIn(ReadCases()),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return ReadCaseName(info.param); });
 
 } // namespace

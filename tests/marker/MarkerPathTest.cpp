@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TempFiles.h"
 #include "plugin/MarkerCheck.h"
@@ -80,6 +81,99 @@ TEST_F(MarkerPathTest, SizeLimitIsInclusive)
             << sizeCase.cbFile << " bytes with the marker in its last eight: expected "
             << (sizeCase.fExpected ? "marked" : "refused");
         DeleteFileW(strPath.c_str());
+    }
+}
+
+// Names given as the player would give them: a look-alike of a character
+// that the code page lacks must not lead the check to another file.
+struct HostileFile
+{
+    std::wstring strPath; // relative to the scratch folder; folders end in a backslash
+    bool fMarked;
+};
+
+struct HostileNameCase
+{
+    const char* pszName;
+    std::vector<HostileFile> rgFiles;
+    std::wstring strUrl;       // relative to the scratch folder
+    std::wstring strLookAlike; // the path the best-fit conversion makes of strUrl; empty for exact names
+    bool fExpected;
+};
+
+std::vector<HostileNameCase> HostileNameCases()
+{
+    return {
+        {"fullwidth letter beside the real name", {{L"a.wmv", true}, {L"\uFF41.wmv", false}}, L"\uFF41.wmv", L"a.wmv",
+         false},
+        {"fullwidth full stop", {{L"a.wmv", true}, {L"a\uFF0Ewmv", false}}, L"a\uFF0Ewmv", L"a.wmv", false},
+        {"fullwidth name throughout",
+         {{L"a.wmv", true}, {L"\uFF41\uFF0E\uFF57\uFF4D\uFF56", false}},
+         L"\uFF41\uFF0E\uFF57\uFF4D\uFF56",
+         L"a.wmv",
+         false},
+        {"fullwidth dots as a parent folder",
+         {{L"a.wmv", true}, {L"sub\\", false}, {L"sub\\\uFF0E\uFF0E\\", false}, {L"sub\\\uFF0E\uFF0E\\a.wmv", false}},
+         L"sub\\\uFF0E\uFF0E\\a.wmv",
+         L"sub\\..\\a.wmv",
+         false},
+        {"fullwidth reverse solidus",
+         {{L"sub\\", false}, {L"sub\\a.wmv", true}, {L"sub\uFF3Ca.wmv", false}},
+         L"sub\uFF3Ca.wmv",
+         L"sub\\a.wmv",
+         false},
+        {"fullwidth quotation marks around a marked name",
+         {{L"\uFF02a.wmv\uFF02", true}},
+         L"\uFF02a.wmv\uFF02",
+         L"\"a.wmv\"",
+         false},
+        {"marked file whose name the code page lacks", {{L"\uFF41.wmv", true}}, L"\uFF41.wmv", L"a.wmv", false},
+        {"plain name, marked", {{L"a.wmv", true}}, L"a.wmv", L"", true},
+        {"plain name, unmarked", {{L"a.wmv", false}}, L"a.wmv", L"", false},
+        {"Latin-1 letters and the euro sign, marked", {{L"caf\u00E9 \u00F1 \u20AC.wmv", true}}, L"caf\u00E9 \u00F1 \u20AC.wmv",
+         L"", true},
+        {"Latin-1 name, unmarked, beside a marked plain one",
+         {{L"cafe.wmv", true}, {L"caf\u00E9.wmv", false}},
+         L"caf\u00E9.wmv",
+         L"",
+         false},
+        {"real parent folder", {{L"a.wmv", true}, {L"sub\\", false}}, L"sub\\..\\a.wmv", L"", true},
+    };
+}
+
+std::string Narrow(const std::wstring& str, DWORD dwFlags)
+{
+    char szPath[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_THREAD_ACP, dwFlags, str.c_str(), -1, szPath, sizeof(szPath), nullptr, nullptr);
+    return szPath;
+}
+
+TEST(MarkerHostileNameTest, LookAlikesOfOtherFilesAreUnmarkedExactNamesAsBefore)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the table is written for code page 1252, this thread has " << GetACP();
+    int iCase = 0;
+    for (const HostileNameCase& nameCase : HostileNameCases())
+    {
+        CTempDir dir;
+        for (const HostileFile& file : nameCase.rgFiles)
+        {
+            if (file.strPath.back() == L'\\')
+                dir.MakeDir(file.strPath.substr(0, file.strPath.size() - 1));
+            else
+                dir.Write(file.strPath, file.fMarked ? kMarker : std::string(100, 'x'));
+        }
+        const std::wstring strUrl = dir.Path() + L"\\" + nameCase.strUrl;
+        if (!nameCase.strLookAlike.empty())
+        {
+            // The case shows the fault only if the platform's best fit really makes the look-alike.
+            ASSERT_EQ(Narrow(dir.Path() + L"\\" + nameCase.strLookAlike, 0), Narrow(strUrl, 0))
+                << nameCase.pszName << ": the best-fit conversion does not give the look-alike";
+        }
+        EXPECT_EQ(nameCase.fExpected, CheckMarkedFile(strUrl.c_str()))
+            << "case " << iCase << ", " << nameCase.pszName << ": expected "
+            << (nameCase.fExpected ? "marked" : "unmarked") << ", seen " << (nameCase.fExpected ? "unmarked" : "marked");
+        ++iCase;
     }
 }
 

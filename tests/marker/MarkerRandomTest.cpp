@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "ReadCases.h"
 #include "TempFiles.h"
 #include "plugin/MarkerCheck.h"
 
@@ -59,5 +60,37 @@ TEST(MarkerRandomTest, AgreesWithASubstringSearch)
     EXPECT_GE(cMarked, 60);
     EXPECT_GE(cUnmarked, 60);
 }
+
+// The same corpus for every filter and block; blocks of 1000 and 4099 bytes put
+// many boundaries into each file.
+class MarkerRandomReadCaseTest : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(MarkerRandomReadCaseTest, AgreesWithASubstringSearch)
+{
+    SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
+    const unsigned seed = 20261231;
+    std::mt19937 rng(seed);
+    CTempDir dir;
+    int cMarked = 0;
+    int cUnmarked = 0;
+    for (int iFile = 0; iFile < 300; ++iFile)
+    {
+        const std::string strBytes = RandomBytes(rng);
+        const bool fExpected = strBytes.find("$dravlin") != std::string::npos;
+        (fExpected ? cMarked : cUnmarked)++;
+        const std::wstring strPath = dir.Write(L"r" + std::to_wstring(iFile) + L".bin", strBytes);
+        ASSERT_EQ(fExpected, CheckMarkedFileWith(strPath.c_str(), GetParam().Settings()))
+            << "file " << iFile << " of seed " << seed << " (" << strBytes.size() << " bytes, first marker at "
+            << static_cast<long long>(strBytes.find("$dravlin")) << ")";
+        DeleteFileW(strPath.c_str());
+    }
+    EXPECT_GE(cMarked, 45);
+    EXPECT_GE(cUnmarked, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFilterAndBlock, MarkerRandomReadCaseTest, ::testing::ValuesIn(ReadCases()),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return ReadCaseName(info.param); });
 
 } // namespace

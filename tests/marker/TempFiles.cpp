@@ -26,6 +26,8 @@ CTempDir::~CTempDir()
 {
     for (const std::wstring& strFile : m_rgstrFiles)
         DeleteFileW(strFile.c_str());
+    for (auto it = m_rgstrDirs.rbegin(); it != m_rgstrDirs.rend(); ++it)
+        RemoveDirectoryW(it->c_str());
     RemoveDirectoryW(m_strDir.c_str());
 }
 
@@ -33,6 +35,15 @@ std::wstring CTempDir::Track(const std::wstring& strName)
 {
     std::wstring strPath = m_strDir + L"\\" + strName;
     m_rgstrFiles.push_back(strPath);
+    return strPath;
+}
+
+std::wstring CTempDir::MakeDir(const std::wstring& strName)
+{
+    std::wstring strPath = m_strDir + L"\\" + strName;
+    if (!CreateDirectoryW(strPath.c_str(), nullptr))
+        throw std::runtime_error("CreateDirectoryW failed");
+    m_rgstrDirs.push_back(strPath);
     return strPath;
 }
 

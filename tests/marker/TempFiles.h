@@ -36,6 +36,8 @@ public:
 
     const std::wstring& Path() const { return m_strDir; }
     std::wstring Write(const std::wstring& strName, const std::string& strBytes);
+    // A folder (relative to this one) that goes with this one.
+    std::wstring MakeDir(const std::wstring& strName);
     // Sparse: strTail lands in the last bytes of a file of cbTotal bytes.
     std::wstring WriteSized(const std::wstring& strName, unsigned long long cbTotal, const std::string& strTail);
 
@@ -44,4 +46,5 @@ private:
 
     std::wstring m_strDir;
     std::vector<std::wstring> m_rgstrFiles;
+    std::vector<std::wstring> m_rgstrDirs;
 };
