@@ -3,6 +3,7 @@
 // Traits give the type, its empty value, the test for it and the call that frees it.
 #include <windows.h>
 
+#include <cstdio>
 #include <utility>
 
 template <class Traits>
@@ -66,6 +67,19 @@ struct HookTraits : NullEmptyTraits<HHOOK>
     static void Free(HHOOK hhook) { UnhookWindowsHookEx(hhook); }
 };
 
+// Memory the system handed out with LocalAlloc (CommandLineToArgvW, FormatMessage).
+template <class T>
+struct LocalTraits : NullEmptyTraits<T>
+{
+    static void Free(T p) { LocalFree(p); }
+};
+
+// A C runtime stream (_wfopen).
+struct StdioTraits : NullEmptyTraits<FILE*>
+{
+    static void Free(FILE* pFile) { fclose(pFile); }
+};
+
 // CreateFile answers INVALID_HANDLE_VALUE where others answer null: both are empty here.
 struct FileTraits
 {
@@ -87,6 +101,9 @@ struct WindowTraits : NullEmptyTraits<HWND>
 
 using CHandle = CHolder<HandleTraits>;
 using CFile = CHolder<FileTraits>;
+using CStdioFile = CHolder<StdioTraits>;
 using COwnedWindow = CHolder<WindowTraits>;
 using CModule = CHolder<ModuleTraits>;
 using CHook = CHolder<HookTraits>;
+template <class T>
+using CLocal = CHolder<LocalTraits<T>>;

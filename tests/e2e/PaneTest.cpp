@@ -3,6 +3,7 @@
 #include "Capture.h"
 #include "MouseInput.h"
 #include "PaneFixture.h"
+#include "win32/Gdi.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -124,8 +125,8 @@ struct Faces {
 
 bool LoadFaces(Faces& faces) {
     HMODULE module = GetModuleHandleW(kPluginDllName);
-    GdiObject<HBITMAP> normal(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    GdiObject<HBITMAP> hot(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    CGdiObject<HBITMAP> normal(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    CGdiObject<HBITMAP> hot(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     return normal.Get() && hot.Get() && ReadBitmapPixels(normal.Get(), faces.normal) && ReadBitmapPixels(hot.Get(), faces.hot);
 }
 

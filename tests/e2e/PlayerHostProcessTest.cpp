@@ -25,7 +25,7 @@ class PlayerHostCommandLine : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(PlayerHostCommandLine, IsRefusedWithUsageAndExitCode2) {
     const BadLine& bad = GetParam();
-    TempFolder folder;
+    CTempFolder folder = MediaFolder();
     std::wstring arguments = bad.arguments;
     if (bad.script) {
         std::wstring script = folder.File(L"steps.txt");
@@ -65,11 +65,11 @@ protected:
 };
 
 bool ReadPngSize(const std::wstring& path, unsigned& width, unsigned& height) {
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return false;
+    CStdioFile file(_wfopen(path.c_str(), L"rb"));
+    if (!file) return false;
     unsigned char head[24] = {};
-    size_t n = fread(head, 1, sizeof head, f);
-    fclose(f);
+    size_t n = fread(head, 1, sizeof head, file.Get());
+    file.Reset();
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (n != sizeof head || memcmp(head, signature, 8) != 0 || memcmp(head + 12, "IHDR", 4) != 0) return false;
     width = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];

@@ -5,6 +5,7 @@
 #include "Player.h"
 #include "PluginCatalog.h"
 #include "PluginSlot.h"
+#include "win32/Com.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
         RunRegsvr32(true);
     }
     void TearDown() override { RunRegsvr32(true); }
-    ComApartment m_com;
+    CComApartment m_com;
 };
 
 TEST_F(Registration, Regsvr32WritesTheClassAndTheUIPluginsEntry) {
@@ -155,7 +156,7 @@ TEST_F(Registration, APluginThatFailsToLoadIsReportedWithItsHresultAndTheOthersL
         ASSERT_EQ(1u, player.Plugins().size()) << "the unregistered class should be skipped, ours loaded";
         EXPECT_EQ(0, _wcsicmp(kPluginClsid, player.Plugins()[0]->slot->Entry().clsidText.c_str()));
     }
-    TempFolder folder;
+    CTempFolder folder = MediaFolder();
     std::wstring script = folder.File(L"steps.txt");
     ASSERT_TRUE(WriteFileBytes(script, "wait 10\n"));
     ProcessResult host = RunProcess(L"\"" + PlayerHostPath() + L"\" --script \"" + script + L"\"");

@@ -49,6 +49,32 @@ TEST(HandleKinds, FileIsClosedSoItCanBeOpenedAlone)
     EXPECT_TRUE(again) << "the first holder kept the file open, error " << GetLastError();
 }
 
+TEST(HandleKinds, StdioStreamIsClosedSoTheFileCanBeOpenedAlone)
+{
+    CTempFolder folder = CTempFolder::Create(L"dravlin-holder");
+    ASSERT_TRUE(folder);
+    std::wstring strPath = folder.Write(L"stream.txt", "text");
+    {
+        CStdioFile stream(_wfopen(strPath.c_str(), L"rb"));
+        ASSERT_TRUE(stream);
+        CFile alone(CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(alone) << "the file opened alone while the stream held it";
+    }
+    CFile alone(CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(alone) << "the stream was not closed, error " << GetLastError();
+}
+
+TEST(HandleKinds, LocalMemoryIsFreed)
+{
+    HLOCAL hMemory = LocalAlloc(LMEM_MOVEABLE, 64);
+    ASSERT_NE(nullptr, hMemory);
+    ASSERT_NE(static_cast<UINT>(LMEM_INVALID_HANDLE), LocalFlags(hMemory));
+    {
+        CLocal<HLOCAL> memory(hMemory);
+    }
+    EXPECT_EQ(static_cast<UINT>(LMEM_INVALID_HANDLE), LocalFlags(hMemory)) << "the memory is still allocated";
+}
+
 TEST(HandleKinds, WindowIsDestroyed)
 {
     HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
