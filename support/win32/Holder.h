@@ -80,6 +80,12 @@ struct StdioTraits : NullEmptyTraits<FILE*>
     static void Free(FILE* pFile) { fclose(pFile); }
 };
 
+// Pages of VirtualAlloc.
+struct VirtualMemoryTraits : NullEmptyTraits<void*>
+{
+    static void Free(void* pv) { VirtualFree(pv, 0, MEM_RELEASE); }
+};
+
 // CreateFile answers INVALID_HANDLE_VALUE where others answer null: both are empty here.
 struct FileTraits
 {
@@ -102,6 +108,7 @@ struct WindowTraits : NullEmptyTraits<HWND>
 using CHandle = CHolder<HandleTraits>;
 using CFile = CHolder<FileTraits>;
 using CStdioFile = CHolder<StdioTraits>;
+using CVirtualMemory = CHolder<VirtualMemoryTraits>;
 using COwnedWindow = CHolder<WindowTraits>;
 using CModule = CHolder<ModuleTraits>;
 using CHook = CHolder<HookTraits>;

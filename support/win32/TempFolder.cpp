@@ -1,6 +1,7 @@
 #include "win32/TempFolder.h"
 
 #include <atomic>
+#include <stdexcept>
 
 bool RemoveTree(const std::wstring& strPath)
 {
@@ -53,7 +54,16 @@ CTempFolder CTempFolder::Create(const std::wstring& strPrefix, const std::wstrin
 std::wstring CTempFolder::Write(const std::wstring& strName, const std::string& bytes) const
 {
     std::wstring strPath = File(strName);
-    WriteFileBytes(strPath, bytes);
+    if (!WriteFileBytes(strPath, bytes))
+        throw std::runtime_error("a file in the temporary folder could not be written");
+    return strPath;
+}
+
+std::wstring CTempFolder::MakeFolder(const std::wstring& strName) const
+{
+    std::wstring strPath = File(strName);
+    if (!CreateDirectoryW(strPath.c_str(), nullptr))
+        throw std::runtime_error("a folder in the temporary folder could not be made");
     return strPath;
 }
 

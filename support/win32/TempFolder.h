@@ -26,8 +26,12 @@ public:
 
     const std::wstring& Path() const { return Get(); }
     std::wstring File(const std::wstring& strName) const { return Get() + L"\\" + strName; }
-    // Writes the bytes to a file of that name in the folder; its path.
+    // Writes the bytes to a file of that name in the folder; its path. Throws std::runtime_error when
+    // the file cannot be written, so that a file that is not there never passes for an empty one.
     std::wstring Write(const std::wstring& strName, const std::string& bytes) const;
+    // Makes a folder of that name (relative to this one) that goes with it; its path. Throws
+    // std::runtime_error when it cannot be made.
+    std::wstring MakeFolder(const std::wstring& strName) const;
 };
 
 // Creates or replaces the file with exactly these bytes.

@@ -131,4 +131,3 @@ bool ReplyVisible(HWND reply) {
     return reply && (GetWindowLongW(reply, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-std::string Narrow(const std::wstring& text) { return Utf8(text); }

@@ -6,6 +6,7 @@
 #include "win32/Pump.h"
 #include "win32/Registry.h"
 #include "win32/TempFolder.h"
+#include "win32/Text.h"
 
 #include <functional>
 #include <string>
@@ -65,4 +66,3 @@ bool PluginDllLoaded();
 bool FreePluginDll();
 
 bool ReplyVisible(HWND reply);
-std::string Narrow(const std::wstring& text);
