@@ -2,7 +2,7 @@
 // One loaded UI plug-in, driven through the calls the player makes, in the player's order.
 #include "Holders.h"
 #include "PluginCatalog.h"
-#include "WmpPluginUI.h"
+#include "plugin/PluginUI.h"
 
 class PluginSlot {
 public:
