@@ -49,26 +49,23 @@ double Time(TFunc func)
 class CBenchBuffer
 {
 public:
-    CBenchBuffer() : m_pb(static_cast<unsigned char*>(VirtualAlloc(nullptr, cbCopyBuffer, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)))
+    CBenchBuffer() : m_memory(VirtualAlloc(nullptr, cbCopyBuffer, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
     {
-        if (!m_pb)
+        if (!m_memory)
             throw std::runtime_error("VirtualAlloc failed");
-        memset(m_pb, 0, cbCopyBuffer);
+        memset(m_memory.Get(), 0, cbCopyBuffer);
     }
-    CBenchBuffer(const CBenchBuffer&) = delete;
-    CBenchBuffer& operator=(const CBenchBuffer&) = delete;
-    ~CBenchBuffer() { VirtualFree(m_pb, 0, MEM_RELEASE); }
-    unsigned char* Get() const { return m_pb; }
+    unsigned char* Get() const { return static_cast<unsigned char*>(m_memory.Get()); }
 
 private:
-    unsigned char* m_pb;
+    CVirtualMemory m_memory;
 };
 
 // The floor: what the kernel's copy of the file costs, open and close included.
 uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer)
 {
-    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid())
+    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return 0;
     uint64_t cbTotal = 0;
     DWORD cbRead = 0;
@@ -80,8 +77,8 @@ uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer)
 // ReadFile in 1 MiB blocks and a running sum over every byte (four at a time).
 uint32_t PlainRead(const std::wstring& strPath, unsigned char* pbBuffer)
 {
-    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid())
+    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return 0;
     uint32_t dwSum = 0;
     DWORD cbRead = 0;
@@ -167,10 +164,10 @@ struct FileResult
     bool fRightAnswers = true;
 };
 
-FileResult RunFile(CBenchDir& dir, const BenchFile& bench, const CBenchBuffer& buffer, bool fOriginal)
+FileResult RunFile(const CTempFolder& dir, const BenchFile& bench, const CBenchBuffer& buffer, bool fOriginal)
 {
     const std::vector<Variant> rgVariants = Variants();
-    const std::wstring strPath = dir.Create(bench.pszName, bench.cMiB, bench.fill, bench.strTail);
+    const std::wstring strPath = CreateBenchFile(dir, bench.pszName, bench.cMiB, bench.fill, bench.strTail);
     FileResult result;
     result.strLabel = bench.pszLabel;
     result.rgVariant.resize(rgVariants.size());
@@ -206,7 +203,7 @@ FileResult RunFile(CBenchDir& dir, const BenchFile& bench, const CBenchBuffer& b
         std::printf("%-26s      first design: %.1f ms best, %.2f x plain read, answered %s\n", "", dBest * 1e3,
                     dBest / result.plain.Best(), fAnswer ? "marked" : "unmarked");
     }
-    dir.Remove(strPath);
+    DeleteFileW(strPath.c_str());
     (void)qwSink;
     return result;
 }
@@ -250,10 +247,10 @@ __attribute__((noinline)) void TouchStack()
         rgb[i] = 0;
 }
 
-void SweepStack(CBenchDir& dir)
+void SweepStack(const CTempFolder& dir)
 {
     TouchStack();
-    const std::wstring strPath = dir.Create(L"sweep.bin", 16, FillByte('$'), "");
+    const std::wstring strPath = CreateBenchFile(dir, L"sweep.bin", 16, FillByte('$'), "");
     g_pszSweepUrl = strPath.c_str();
     CallAtDepth(0); // warms the page cache
     // Whole passes over every position, so that a passing load on the machine
@@ -309,7 +306,7 @@ void SweepStack(CBenchDir& dir)
                 "(at +%u), slowest / fastest %.2f\n",
                 cRecheckRuns, itFastest->second * 1e3, static_cast<unsigned>(itFastest->first),
                 itSlowest->second * 1e3, static_cast<unsigned>(itSlowest->first), itSlowest->second / itFastest->second);
-    dir.Remove(strPath);
+    DeleteFileW(strPath.c_str());
 }
 
 void PrintMemory(const char* pszWhen)
@@ -332,7 +329,7 @@ int main(int argc, char** argv)
     try
     {
         CBenchBuffer buffer;
-        CBenchDir dir;
+        CTempFolder dir = BenchFolder();
         const MarkerReadSettings settings = DefaultMarkerReadSettings();
         std::printf("filter in use: %s; the processor has:", MarkerFilterName(settings.filter));
         for (MarkerFilter filter : AvailableFilters())

@@ -7,7 +7,7 @@ source "$(dirname "$0")/env.sh"
 
 dll="${SENTRIK_DLL:-$ROOT_DIR/dist/Sentrik.dll}"
 monitor="$BUILD_DIR/hosts/SentrikMonitor/SentrikMonitor.exe"
-driver="$BUILD_DIR/tests/support/windowdriver/windowdriver.exe"
+driver="$BUILD_DIR/support/windowdriver/windowdriver.exe"
 for f in "$dll" "$monitor" "$driver"; do
     [ -f "$f" ] || { echo "demo-sentrik: $f is missing; build first" >&2; exit 1; }
 done

@@ -3,6 +3,7 @@
 #include "Capture.h"
 #include "MouseInput.h"
 #include "PaneFixture.h"
+#include "win32/Gdi.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -80,10 +81,10 @@ TEST_F(Pane, ARealClickOnReplyStartsTheCompanionWithTheQuotedPath) {
     const StandinStart& start = starts[0];
     std::wstring program = m_companion.AppPath() + L"\\Vistrel.exe";
     EXPECT_EQ(0, _wcsicmp(program.c_str(), start.program.c_str()))
-        << "expected " << Narrow(program) << ", started " << Narrow(start.program);
-    EXPECT_EQ(Narrow(L"\"" + file + L"\""), Narrow(start.Arguments()));
-    ASSERT_EQ(2u, start.argv.size()) << "the path with blanks was split: " << Narrow(start.cmdline);
-    EXPECT_EQ(Narrow(file), Narrow(start.argv[1]));
+        << "expected " << Utf8(program) << ", started " << Utf8(start.program);
+    EXPECT_EQ(Utf8(L"\"" + file + L"\""), Utf8(start.Arguments()));
+    ASSERT_EQ(2u, start.argv.size()) << "the path with blanks was split: " << Utf8(start.cmdline);
+    EXPECT_EQ(Utf8(file), Utf8(start.argv[1]));
     EXPECT_EQ(SW_SHOWNORMAL, start.show);
 }
 
@@ -124,8 +125,8 @@ struct Faces {
 
 bool LoadFaces(Faces& faces) {
     HMODULE module = GetModuleHandleW(kPluginDllName);
-    GdiObject<HBITMAP> normal(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    GdiObject<HBITMAP> hot(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    CGdiObject<HBITMAP> normal(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    CGdiObject<HBITMAP> hot(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     return normal.Get() && hot.Get() && ReadBitmapPixels(normal.Get(), faces.normal) && ReadBitmapPixels(hot.Get(), faces.hot);
 }
 
@@ -153,7 +154,7 @@ DWORD WaitForPaneOnScreen(HWND pane) {
     wchar_t cls[64] = L"";
     GetClassNameW(top, cls, 64);
     printf("pane at (%ld,%ld); window there: %p class %s, the pane's root %p, visible %d\n", rc.left, rc.top,
-           static_cast<void*>(top), Narrow(cls).c_str(), static_cast<void*>(GetAncestor(pane, GA_ROOT)), IsWindowVisible(pane));
+           static_cast<void*>(top), Utf8(cls).c_str(), static_cast<void*>(GetAncestor(pane, GA_ROOT)), IsWindowVisible(pane));
     return INFINITE;
 }
 
@@ -256,8 +257,8 @@ TEST_F(Pane, PrintCommandStartsTheFramePrinterHiddenWithTheFraction) {
         std::vector<StandinStart> starts = m_companion.WaitForStarts(++n);
         ASSERT_EQ(n, starts.size()) << "no frame printer started for " << c.seconds << " s";
         const StandinStart& start = starts.back();
-        EXPECT_NE(std::wstring::npos, start.program.find(L"\\Pictavo.exe")) << Narrow(start.program);
-        EXPECT_EQ("\"" + Narrow(file) + "\"" + c.fraction, Narrow(start.Arguments())) << "at " << c.seconds << " s of 120";
+        EXPECT_NE(std::wstring::npos, start.program.find(L"\\Pictavo.exe")) << Utf8(start.program);
+        EXPECT_EQ("\"" + Utf8(file) + "\"" + c.fraction, Utf8(start.Arguments())) << "at " << c.seconds << " s of 120";
         EXPECT_EQ(SW_HIDE, start.show);
     }
 }

@@ -62,7 +62,7 @@ protected:
     bool WaitFor(BOOL hot, BOOL pressed, HWND capture)
     {
         HWND b = windows.button();
-        return PumpUntil([&] {
+        return PumpUntil(2000, [&] {
             Flags f = FlagsOf(b);
             return f.hot == hot && f.pressed == pressed && GetCapture() == capture;
         });
@@ -95,7 +95,7 @@ TEST_F(MouseTracking, FollowsTheMouseThroughAClick)
 {
     HWND b = windows.button();
     MoveTo(outside.x, outside.y);
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
     ASSERT_EQ(FlagsOf(b).hot, FALSE);
 
     MoveTo(inside.x, inside.y);
@@ -111,7 +111,7 @@ TEST_F(MouseTracking, FollowsTheMouseThroughAClick)
     ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << "back inside: " << State();
 
     SendMouse(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(PumpUntil([] { return !ParentCommands().empty(); })) << "no click reached the parent";
+    ASSERT_TRUE(PumpUntil(2000, [] { return !ParentCommands().empty(); })) << "no click reached the parent";
     EXPECT_EQ(ParentCommands()[0].first, BN_CLICKED);
     EXPECT_EQ(ParentCommands()[0].second, GetDlgCtrlID(b));
     // The capture is released on button up; the system's own move after the release, with the
@@ -131,7 +131,7 @@ TEST_F(MouseTracking, ReleasingOutsideSendsNoClick)
     ASSERT_TRUE(WaitFor(FALSE, TRUE, b)) << State();
     SendMouse(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(WaitFor(FALSE, FALSE, nullptr)) << State();
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
     for (const auto &command : ParentCommands())
         EXPECT_NE(command.first, BN_CLICKED) << "a click was reported for a release outside the button";
 }
@@ -182,7 +182,7 @@ TEST_F(MouseTracking, DisablingTheParentResetsAHeldButton)
     EXPECT_EQ(f.hot, FALSE);
     EXPECT_EQ(f.pressed, FALSE);
     SendMouse(MOUSEEVENTF_LEFTUP);
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
 }
 
 } // namespace

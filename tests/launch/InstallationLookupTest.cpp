@@ -91,7 +91,7 @@ TEST_P(NotInstalledTest, ShowsTheMessageBoxOnceAndStartsNothing)
     ASSERT_EQ(1u, catcher.Boxes().size()) << "message boxes shown for one command";
     const MessageBoxCatcher::Box& box = catcher.Boxes()[0];
     EXPECT_EQ(L"Vistrel not installed", box.text);
-    EXPECT_EQ(L"", box.caption) << "caption seen: " << Narrow(box.caption);
+    EXPECT_EQ(L"", box.caption) << "caption seen: " << Utf8(box.caption);
     EXPECT_EQ(GetAncestor(hwndPane, GA_ROOT), box.hwndOwner) << "the box belongs to the pane's window";
     EXPECT_TRUE(box.hasOk);
     EXPECT_FALSE(box.hasCancel) << "MB_OK has a single button";
@@ -292,17 +292,14 @@ class RegistryViewTest : public LaunchTest, public ::testing::WithParamInterface
 // Whether a value written to the 64-bit view can be read in the 32-bit one.
 bool ViewsAreShared()
 {
-    HKEY hkey = nullptr;
     const char kProbe[] = "Software\\Orbanek\\Vistrel\\ViewProbe";
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
-                        nullptr, &hkey, nullptr) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(hkey);
-    bool bShared = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, KEY_READ | KEY_WOW64_32KEY, &hkey) ==
-                   ERROR_SUCCESS;
-    if (bShared)
-        RegCloseKey(hkey);
-    return bShared;
+    {
+        CRegKey probe;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
+                            nullptr, probe.Out(), nullptr) != ERROR_SUCCESS)
+            return false;
+    }
+    return static_cast<bool>(OpenKey(HKEY_LOCAL_MACHINE, Wide(kProbe), KEY_READ | KEY_WOW64_32KEY));
 }
 
 TEST_P(RegistryViewTest, ReadsBothKeysFromOneView)
@@ -355,7 +352,7 @@ TEST_F(LaunchTest, AppPathOutsideAsciiIsReadInTheAnsiCodePage)
     Command(kReplyId);
 
     std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Narrow(directory);
+    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Utf8(directory);
     EXPECT_TRUE(catcher.Boxes().empty());
     EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", starts[0].program));
 }

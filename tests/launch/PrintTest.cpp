@@ -21,7 +21,7 @@ TEST_F(LaunchTest, PrintStartsPictavoHiddenWithFileAndFraction)
     StandinStart start;
     ASSERT_NO_FATAL_FAILURE(ExpectOneStartOf(directory, L"Pictavo.exe", start));
     EXPECT_EQ(L"\"D:\\Media\\talk.wmv\" 0.250000 ", start.Arguments())
-        << "command line: " << Narrow(start.cmdline);
+        << "command line: " << Utf8(start.cmdline);
     ASSERT_EQ(3u, start.argv.size());
     EXPECT_EQ(L"D:\\Media\\talk.wmv", start.argv[1]);
     EXPECT_EQ(L"0.250000", start.argv[2]);
@@ -94,7 +94,7 @@ TEST_P(PrintFractionTest, PassesTheFractionBetweenBlanks)
     std::vector<StandinStart> starts = WaitForStarts(1);
     ASSERT_EQ(1u, starts.size()) << "Pictavo.exe was not started";
     EXPECT_EQ(L"\"D:\\Media\\talk.wmv\" " + std::wstring(c.fraction) + L" ", starts[0].Arguments())
-        << "command line: " << Narrow(starts[0].cmdline);
+        << "command line: " << Utf8(starts[0].cmdline);
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, PrintFractionTest, ::testing::ValuesIn(kFractionCases),

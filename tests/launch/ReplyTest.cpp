@@ -16,7 +16,7 @@ TEST_F(LaunchTest, ReplyStartsVistrelWithTheQuotedFileShownNormally)
 
     StandinStart start;
     ASSERT_NO_FATAL_FAILURE(ExpectOneStartOf(directory, L"Vistrel.exe", start));
-    EXPECT_EQ(L"\"D:\\Media\\talk.wmv\"", start.Arguments()) << "command line: " << Narrow(start.cmdline);
+    EXPECT_EQ(L"\"D:\\Media\\talk.wmv\"", start.Arguments()) << "command line: " << Utf8(start.cmdline);
     ASSERT_EQ(2u, start.argv.size());
     EXPECT_EQ(L"D:\\Media\\talk.wmv", start.argv[1]);
     EXPECT_EQ(SW_SHOWNORMAL, start.show);
@@ -31,7 +31,7 @@ TEST_F(LaunchTest, ReplyFromAnInstallationPathWithBlanks)
     Command(kReplyId);
 
     std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Narrow(directory);
+    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Utf8(directory);
     EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", starts[0].program));
     ASSERT_EQ(2u, starts[0].argv.size());
     EXPECT_EQ(L"D:\\Media\\talk.wmv", starts[0].argv[1]);
@@ -74,8 +74,8 @@ TEST_P(ReplyUrlTest, ArrivesAsExactlyOneArgument)
     std::vector<StandinStart> starts = WaitForStarts(1);
     ASSERT_EQ(1u, starts.size()) << "Vistrel.exe was not started";
     const StandinStart& start = starts[0];
-    ASSERT_EQ(2u, start.argv.size()) << "command line: " << Narrow(start.cmdline);
-    EXPECT_EQ(std::wstring(c.url), start.argv[1]) << "command line: " << Narrow(start.cmdline);
+    ASSERT_EQ(2u, start.argv.size()) << "command line: " << Utf8(start.cmdline);
+    EXPECT_EQ(std::wstring(c.url), start.argv[1]) << "command line: " << Utf8(start.cmdline);
     if (c.arguments) {
         EXPECT_EQ(std::wstring(c.arguments), start.Arguments());
     }

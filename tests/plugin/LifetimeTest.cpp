@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 #include "FakeCore.h"
-#include "Holders.h"
+#include "win32/Holder.h"
+#include "win32/Registry.h"
 #include "PluginLibrary.h"
 
 namespace {
@@ -74,11 +75,11 @@ bool UnloadIfAllowed(PluginLibrary& library, HRESULT hrExpected, const std::stri
 // Messages that reach every window still under the parent, then the parent's end.
 void DriveWhatIsLeft(HWND hwndParent)
 {
-    PumpMessages(100);
+    PumpFor(100);
     ::RedrawWindow(hwndParent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ::SetWindowPos(hwndParent, nullptr, 0, 0, 420, 320, SWP_NOMOVE | SWP_NOZORDER);
     ::DestroyWindow(hwndParent);
-    PumpMessages(100);
+    PumpFor(100);
 }
 
 struct ChildWorld
@@ -202,9 +203,7 @@ void CALLBACK ShutDownUnderTheBox(HWND, UINT, UINT_PTR, DWORD)
 int ShutDownWhileTheBoxIsUp(UINT idCommand, bool bDestroy)
 {
     ChildWorld world;
-    HKEY hkey = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orbanek\\Vistrel", 0, KEY_READ, &hkey) == ERROR_SUCCESS) {
-        ::RegCloseKey(hkey);
+    if (KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Orbanek\\Vistrel")) {
         Fail("the companion's key", "absent, so that the command shows its box", "present");
         return g_cFailures;
     }

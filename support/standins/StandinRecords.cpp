@@ -3,17 +3,10 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace {
+#include "win32/Holder.h"
+#include "win32/Text.h"
 
-std::wstring FromUtf8(const std::string& s)
-{
-    if (s.empty())
-        return std::wstring();
-    int cch = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(cch), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], cch);
-    return w;
-}
+namespace {
 
 std::string Unescape(const std::string& s)
 {
@@ -31,16 +24,15 @@ std::string Unescape(const std::string& s)
 
 std::string ReadWholeFile(const std::wstring& path)
 {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    CFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return std::string();
     std::string data;
     char buf[4096];
     DWORD cbRead = 0;
-    while (ReadFile(h, buf, sizeof buf, &cbRead, nullptr) && cbRead > 0)
+    while (ReadFile(file.Get(), buf, sizeof buf, &cbRead, nullptr) && cbRead > 0)
         data.append(buf, cbRead);
-    CloseHandle(h);
     return data;
 }
 
@@ -79,11 +71,11 @@ std::vector<StandinStart> ReadStandinRecords(const std::wstring& path)
         } else if (!open) {
             continue;
         } else if (key == "program") {
-            current.program = FromUtf8(value);
+            current.program = Wide(value);
         } else if (key == "cmdline") {
-            current.cmdline = FromUtf8(value);
+            current.cmdline = Wide(value);
         } else if (key == "arg") {
-            current.argv.push_back(FromUtf8(value));
+            current.argv.push_back(Wide(value));
         } else if (key == "show") {
             current.show = std::atoi(value.c_str());
         } else if (key == "end") {

@@ -3,6 +3,7 @@
 #include <olectl.h>
 #include <wmp.h>
 #include "FakeDispatch.h"
+#include "win32/Com.h"
 
 // The core's connection point for IWMPEvents. Like a real point it holds a
 // reference to the advised sink until Unadvise with the cookie it gave.
@@ -48,7 +49,7 @@ public:
 
 private:
     IConnectionPointContainer* m_pContainer;
-    CFakeComRef<IWMPEvents> m_spSink;
+    CComRef<IWMPEvents> m_spSink;
     DWORD m_dwCookieGiven = 0;
     LONG m_cRef = 0;
 };

@@ -48,10 +48,10 @@ IWMPPluginUI* PluginLibrary::CreatePlugin() const
 {
     if (!m_pfnGetClassObject)
         return nullptr;
-    TestRef<IClassFactory> spFactory;
+    CComRef<IClassFactory> spFactory;
     if (FAILED(m_pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid())))
         return nullptr;
-    TestRef<IWMPPluginUI> spPlugin;
+    CComRef<IWMPPluginUI> spPlugin;
     if (FAILED(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spPlugin.OutVoid())))
         return nullptr;
     return spPlugin.Detach();
@@ -69,18 +69,12 @@ TestWindow::TestWindow(bool bVisible)
     wc.lpszClassName = c_wszTestWindowClass;
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     ::RegisterClassW(&wc);
-    m_hwnd = ::CreateWindowExW(0, c_wszTestWindowClass, L"test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 400,
-        300, nullptr, nullptr, wc.hInstance, this);
-    if (m_hwnd && bVisible) {
-        ::ShowWindow(m_hwnd, SW_SHOWNORMAL);
-        ::UpdateWindow(m_hwnd);
+    m_window.Reset(::CreateWindowExW(0, c_wszTestWindowClass, L"test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+        400, 300, nullptr, nullptr, wc.hInstance, this));
+    if (m_window && bVisible) {
+        ::ShowWindow(m_window.Get(), SW_SHOWNORMAL);
+        ::UpdateWindow(m_window.Get());
     }
-}
-
-TestWindow::~TestWindow()
-{
-    if (m_hwnd && ::IsWindow(m_hwnd))
-        ::DestroyWindow(m_hwnd);
 }
 
 std::vector<std::pair<WPARAM, LPARAM>> TestWindow::Seen(UINT uMsg) const
@@ -98,49 +92,6 @@ LRESULT CALLBACK TestWindow::WndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM
     if (pThis && pThis->m_uWatched != 0 && uMsg == pThis->m_uWatched)
         pThis->m_seen.emplace_back(wParam, lParam);
     return ::DefWindowProcW(hwnd, uMsg, wParam, lParam);
-}
-
-void PumpMessages(DWORD dwMilliseconds)
-{
-    DWORD dwStart = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    } while (::GetTickCount() - dwStart < dwMilliseconds);
-}
-
-TempDir::TempDir(const std::wstring& strPrefix)
-{
-    wchar_t wszTemp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, wszTemp);
-    static int s_nSerial = 0;
-    m_strPath = std::wstring(wszTemp) + strPrefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-"
-        + std::to_wstring(++s_nSerial);
-    ::CreateDirectoryW(m_strPath.c_str(), nullptr);
-}
-
-TempDir::~TempDir()
-{
-    for (const auto& strFile : m_files)
-        ::DeleteFileW(strFile.c_str());
-    ::RemoveDirectoryW(m_strPath.c_str());
-}
-
-std::wstring TempDir::WriteFile(const std::wstring& strName, const std::string& strContent)
-{
-    std::wstring strPath = m_strPath + L"\\" + strName;
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile != INVALID_HANDLE_VALUE) {
-        DWORD cbWritten = 0;
-        ::WriteFile(hFile, strContent.data(), static_cast<DWORD>(strContent.size()), &cbWritten, nullptr);
-        ::CloseHandle(hFile);
-        m_files.push_back(strPath);
-    }
-    return strPath;
 }
 
 std::string HrText(HRESULT hr)

@@ -42,7 +42,7 @@ HRESULT STDMETHODCALLTYPE CFakeEventPoint::Advise(IUnknown* pUnkSink, DWORD* pdw
         return E_POINTER;
     if (m_spSink.Get())
         return CONNECT_E_ADVISELIMIT;
-    HRESULT hr = pUnkSink->QueryInterface(__uuidof(IWMPEvents), reinterpret_cast<void**>(m_spSink.ReceiveInto()));
+    HRESULT hr = pUnkSink->QueryInterface(__uuidof(IWMPEvents), m_spSink.OutVoid());
     if (FAILED(hr))
         return CONNECT_E_CANNOTCONNECT;
     m_dwCookieGiven = dwCookieToGive;

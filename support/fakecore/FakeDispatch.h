@@ -93,27 +93,3 @@ inline HRESULT FakeAnswerDouble(FakeAnswer answer, HRESULT hrFailure, double dVa
     *pdOut = dValue;
     return S_OK;
 }
-
-// Owns one counted reference.
-template <class T>
-class CFakeComRef
-{
-public:
-    CFakeComRef() = default;
-    CFakeComRef(const CFakeComRef&) = delete;
-    CFakeComRef& operator=(const CFakeComRef&) = delete;
-    ~CFakeComRef() { Reset(); }
-
-    T* Get() const { return m_p; }
-    T** ReceiveInto() { Reset(); return &m_p; }
-    void Reset()
-    {
-        T* p = m_p;
-        m_p = nullptr;
-        if (p)
-            p->Release();
-    }
-
-private:
-    T* m_p = nullptr;
-};

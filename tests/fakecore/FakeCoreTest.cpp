@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "FakeCore.h"
+#include "win32/Com.h"
 
 namespace {
 
@@ -73,18 +74,18 @@ TEST(FakeCore, CurrentMediaIsCountedAndUrlIsAFreshString)
     CFakeMedia media(L"C:\\a.wmv", 12.5);
     core.SetCurrentMedia(&media);
 
-    IWMPMedia* pMedia = nullptr;
-    ASSERT_EQ(S_OK, core.get_currentMedia(&pMedia));
-    ASSERT_EQ(static_cast<IWMPMedia*>(&media), pMedia);
+    CComRef<IWMPMedia> spMedia;
+    ASSERT_EQ(S_OK, core.get_currentMedia(spMedia.Out()));
+    ASSERT_EQ(static_cast<IWMPMedia*>(&media), spMedia.Get());
     EXPECT_EQ(1, media.RefCount());
-    BSTR bstr1 = nullptr, bstr2 = nullptr;
-    ASSERT_EQ(S_OK, pMedia->get_sourceURL(&bstr1));
-    ASSERT_EQ(S_OK, pMedia->get_sourceURL(&bstr2));
-    EXPECT_STREQ(L"C:\\a.wmv", bstr1);
-    EXPECT_NE(bstr1, bstr2) << "each call hands out a string of its own";
-    SysFreeString(bstr1);
-    SysFreeString(bstr2);
-    pMedia->Release();
+    CBstr bstr1, bstr2;
+    ASSERT_EQ(S_OK, spMedia->get_sourceURL(bstr1.Out()));
+    ASSERT_EQ(S_OK, spMedia->get_sourceURL(bstr2.Out()));
+    EXPECT_STREQ(L"C:\\a.wmv", bstr1.Get());
+    EXPECT_NE(bstr1.Get(), bstr2.Get()) << "each call hands out a string of its own";
+    bstr1.Reset();
+    bstr2.Reset();
+    spMedia.Reset();
     EXPECT_EQ(0, media.RefCount());
     EXPECT_EQ(1, core.cGetCurrentMedia);
     EXPECT_EQ(2, media.cGetSourceURL);
@@ -120,12 +121,12 @@ TEST(FakeCore, AdviseHoldsTheSinkUntilUnadviseWithItsCookie)
 {
     CFakeCore core;
     CRecordingSink sink;
-    IConnectionPointContainer* pContainer = nullptr;
-    ASSERT_EQ(S_OK, core.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&pContainer)));
-    IConnectionPoint* pPoint = nullptr;
-    ASSERT_EQ(S_OK, pContainer->FindConnectionPoint(__uuidof(IWMPEvents), &pPoint));
+    CComRef<IConnectionPointContainer> spContainer;
+    ASSERT_EQ(S_OK, core.QueryInterface(IID_IConnectionPointContainer, spContainer.OutVoid()));
+    CComRef<IConnectionPoint> spPoint;
+    ASSERT_EQ(S_OK, spContainer->FindConnectionPoint(__uuidof(IWMPEvents), spPoint.Out()));
     DWORD dwCookie = 0;
-    ASSERT_EQ(S_OK, pPoint->Advise(&sink, &dwCookie));
+    ASSERT_EQ(S_OK, spPoint->Advise(&sink, &dwCookie));
     EXPECT_EQ(core.eventPoint.dwCookieToGive, dwCookie);
     EXPECT_EQ(1, sink.cRef);
 
@@ -137,15 +138,15 @@ TEST(FakeCore, AdviseHoldsTheSinkUntilUnadviseWithItsCookie)
     EXPECT_TRUE(core.eventPoint.FireCurrentItemChange());
     EXPECT_EQ(21, sink.iLastSlot);
 
-    EXPECT_EQ(CONNECT_E_NOCONNECTION, pPoint->Unadvise(dwCookie + 1));
+    EXPECT_EQ(CONNECT_E_NOCONNECTION, spPoint->Unadvise(dwCookie + 1));
     EXPECT_EQ(1, sink.cRef);
-    EXPECT_EQ(S_OK, pPoint->Unadvise(dwCookie));
+    EXPECT_EQ(S_OK, spPoint->Unadvise(dwCookie));
     EXPECT_EQ(0, sink.cRef);
     EXPECT_EQ(dwCookie, core.eventPoint.dwLastUnadviseCookie);
     EXPECT_FALSE(core.eventPoint.FireError());
 
-    pPoint->Release();
-    pContainer->Release();
+    spPoint.Reset();
+    spContainer.Reset();
     EXPECT_EQ(0, core.RefCount());
     EXPECT_EQ(0, core.eventPoint.RefCount());
 }

@@ -8,6 +8,10 @@
 #include "plugin/Guids.h"
 #include "plugin/PluginUI.h"
 #include "WinePath.h"
+#include "win32/Com.h"
+#include "win32/Holder.h"
+#include "win32/Pump.h"
+#include "win32/TempFolder.h"
 
 // The DLL as the build made it, as a Windows path (Z: is the Linux root under Wine).
 std::wstring PluginDllPath();
@@ -46,74 +50,22 @@ private:
     PFNPLAIN m_pfnUnregisterServer = nullptr;
 };
 
-// Holds one counted reference, released at scope end.
-template <class T>
-class TestRef
-{
-public:
-    TestRef() = default;
-    explicit TestRef(T* p) : m_p(p) {}
-    ~TestRef() { Reset(); }
-    TestRef(const TestRef&) = delete;
-    TestRef& operator=(const TestRef&) = delete;
-    T* Get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** Out() { Reset(); return &m_p; }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    void Reset()
-    {
-        T* p = m_p;
-        m_p = nullptr;
-        if (p)
-            p->Release();
-    }
-    T* Detach()
-    {
-        T* p = m_p;
-        m_p = nullptr;
-        return p;
-    }
-
-private:
-    T* m_p = nullptr;
-};
-
 // A top-level window of a plain test class, to parent panes and receive broadcasts.
 class TestWindow
 {
 public:
     explicit TestWindow(bool bVisible = true);
-    ~TestWindow();
-    TestWindow(const TestWindow&) = delete;
-    TestWindow& operator=(const TestWindow&) = delete;
-    HWND Handle() const { return m_hwnd; }
+    HWND Handle() const { return m_window.Get(); }
     // Messages of one number that reached the window, with their parameters.
     std::vector<std::pair<WPARAM, LPARAM>> Seen(UINT uMsg) const;
     void Watch(UINT uMsg) { m_uWatched = uMsg; }
 
 private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
-    HWND m_hwnd = nullptr;
     UINT m_uWatched = 0;
     std::vector<std::pair<WPARAM, LPARAM>> m_seen;
-};
-
-void PumpMessages(DWORD dwMilliseconds);
-
-// A directory of its own under the temp directory, removed with its files at scope end.
-class TempDir
-{
-public:
-    explicit TempDir(const std::wstring& strPrefix = L"dravlin");
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::wstring& Path() const { return m_strPath; }
-    std::wstring WriteFile(const std::wstring& strName, const std::string& strContent);
-
-private:
-    std::wstring m_strPath;
-    std::vector<std::wstring> m_files;
+    // Last, so that the window goes while what its procedure records is still there.
+    COwnedWindow m_window;
 };
 
 std::string HrText(HRESULT hr);

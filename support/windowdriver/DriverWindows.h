@@ -1,13 +1,14 @@
 #pragma once
 // The driver's top-level windows: side by side, each remembering how it was last activated.
-#include "Holders.h"
+#include "win32/Holder.h"
+#include "win32/Pump.h"
 
 #include <string>
 #include <vector>
 
 struct DRIVERWINDOW
 {
-    CWindow window;
+    COwnedWindow window;
     std::wstring wszTitle;
     int nLastActivation = WA_INACTIVE;  // low word of the last WM_ACTIVATE that activated it
 };
@@ -35,31 +36,3 @@ private:
 
     std::vector<DRIVERWINDOW> m_windows;
 };
-
-// Dispatches everything queued, then waits for more until fnDone answers true or the time is up.
-template <typename Done>
-bool PumpUntil(DWORD dwTimeoutMs, Done fnDone)
-{
-    const DWORD dwStart = GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (fnDone())
-            return true;
-        const DWORD dwElapsed = GetTickCount() - dwStart;
-        if (dwElapsed >= dwTimeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, dwTimeoutMs - dwElapsed < 20 ? dwTimeoutMs - dwElapsed : 20,
-                                  QS_ALLINPUT);
-    }
-}
-
-inline void PumpFor(DWORD dwMs)
-{
-    PumpUntil(dwMs, [] { return false; });
-}

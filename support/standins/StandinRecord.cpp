@@ -3,23 +3,11 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <memory>
+
+#include "win32/Holder.h"
+#include "win32/Text.h"
 
 namespace {
-
-std::string ToUtf8(const wchar_t* wsz, int cch = -1)
-{
-    if (!wsz)
-        return std::string();
-    int cb = WideCharToMultiByte(CP_UTF8, 0, wsz, cch, nullptr, 0, nullptr, nullptr);
-    if (cb <= 0)
-        return std::string();
-    std::string s(static_cast<size_t>(cb), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wsz, cch, &s[0], cb, nullptr, nullptr);
-    if (cch == -1)
-        s.resize(static_cast<size_t>(cb) - 1);
-    return s;
-}
 
 // Keeps every record line on one line whatever the command line holds; the reader undoes it.
 std::string Escape(const std::string& s)
@@ -36,10 +24,6 @@ std::string Escape(const std::string& s)
     }
     return out;
 }
-
-struct LocalFreer {
-    void operator()(LPWSTR* p) const { LocalFree(p); }
-};
 
 int ShowCommand()
 {
@@ -62,16 +46,16 @@ std::string FormatStandinRecord()
 {
     LPCWSTR wszCommandLine = GetCommandLineW();
     int argc = 0;
-    std::unique_ptr<LPWSTR, LocalFreer> argv(CommandLineToArgvW(wszCommandLine, &argc));
+    CLocal<LPWSTR*> argv(CommandLineToArgvW(wszCommandLine, &argc));
 
     std::string record = "begin " + std::to_string(GetCurrentProcessId()) + "\n";
-    record += "program " + Escape(ToUtf8(ModulePath().c_str())) + "\n";
-    record += "cmdline " + Escape(ToUtf8(wszCommandLine)) + "\n";
+    record += "program " + Escape(Utf8(ModulePath())) + "\n";
+    record += "cmdline " + Escape(Utf8(wszCommandLine)) + "\n";
     if (!argv)
         argc = 0;
     record += "argc " + std::to_string(argc) + "\n";
     for (int i = 0; i < argc; ++i)
-        record += "arg " + Escape(ToUtf8(argv.get()[i])) + "\n";
+        record += "arg " + Escape(Utf8(argv.Get()[i])) + "\n";
     record += "show " + std::to_string(ShowCommand()) + "\n";
     record += "end\n";
     return record;
@@ -81,15 +65,14 @@ bool AppendStandinRecord(LPCWSTR wszLogPath, const std::string& record)
 {
     // Another instance may hold the file for a moment; retry briefly instead of losing a start.
     for (int attempt = 0; attempt < 200; ++attempt) {
-        HANDLE h = CreateFileW(wszLogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
+        CFile file(CreateFileW(wszLogPath, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
             Sleep(10);
             continue;
         }
         DWORD cbWritten = 0;
-        BOOL ok = WriteFile(h, record.data(), static_cast<DWORD>(record.size()), &cbWritten, nullptr);
-        CloseHandle(h);
+        BOOL ok = WriteFile(file.Get(), record.data(), static_cast<DWORD>(record.size()), &cbWritten, nullptr);
         return ok && cbWritten == record.size();
     }
     return false;
@@ -100,9 +83,9 @@ std::wstring DescribeStart()
     std::wstring text = L"Program: " + ModulePath() + L"\r\n";
     text += L"Command line: " + std::wstring(GetCommandLineW()) + L"\r\n";
     int argc = 0;
-    std::unique_ptr<LPWSTR, LocalFreer> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
+    CLocal<LPWSTR*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
     for (int i = 1; argv && i < argc; ++i)
-        text += L"Argument " + std::to_wstring(i) + L": [" + argv.get()[i] + L"]\r\n";
+        text += L"Argument " + std::to_wstring(i) + L": [" + argv.Get()[i] + L"]\r\n";
     int show = ShowCommand();
     text += L"Show command: " + (show < 0 ? std::wstring(L"none given") : std::to_wstring(show)) +
             (show == SW_HIDE ? L" (hidden)" : show == SW_SHOWNORMAL ? L" (normal)" : L"");
