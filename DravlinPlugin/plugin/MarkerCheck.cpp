@@ -157,6 +157,11 @@ MarkerReadSettings DefaultMarkerReadSettings()
     return {ProcessMarkerFilter(), 0, 0};
 }
 
+size_t DefaultMarkerBlock(unsigned long long cbFile)
+{
+    return cbFile > cbLargeFile ? cbLargeBlock : cbStackBlock;
+}
+
 bool CheckMarkedFile(LPCWSTR url)
 {
     return CheckMarkedFileWith(url, DefaultMarkerReadSettings());
@@ -188,7 +193,7 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
         return false;
     MarkerReadSettings settingsUsed = settings;
     if (settingsUsed.cbBlock == 0)
-        settingsUsed.cbBlock = cbFile > cbLargeFile ? cbLargeBlock : cbStackBlock;
+        settingsUsed.cbBlock = DefaultMarkerBlock(cbFile);
     unsigned char rgbStackArea[cbStackArea];
     CReadBlock block(rgbStackArea, settingsUsed.cbBlock, settingsUsed.ibBlockOffset);
     if (!block.Get())
