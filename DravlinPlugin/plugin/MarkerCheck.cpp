@@ -45,10 +45,16 @@ public:
                         ibOffset;
             return;
         }
+        const size_t cbAllocated = cbPage + ibOffset + cbBlock;
         m_pbAllocated = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, cbPage + ibOffset + cbBlock, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        if (m_pbAllocated)
-            m_pbBlock = m_pbAllocated + cbPage + ibOffset;
+            VirtualAlloc(nullptr, cbAllocated, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!m_pbAllocated)
+            return;
+        // Measured under Wine: a fresh page costs about twice as much when the
+        // kernel's copy of the first read faults it in as when a store does.
+        for (size_t ib = 0; ib < cbAllocated; ib += cbPage)
+            static_cast<volatile unsigned char*>(m_pbAllocated)[ib] = 0;
+        m_pbBlock = m_pbAllocated + cbPage + ibOffset;
     }
     CReadBlock(const CReadBlock&) = delete;
     CReadBlock& operator=(const CReadBlock&) = delete;
