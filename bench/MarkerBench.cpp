@@ -17,6 +17,7 @@
 #include "BenchFiles.h"
 #include "OriginalMarkerCheck.h"
 #include "plugin/MarkerCheck.h"
+#include "plugin/MarkerSearch.h"
 
 namespace {
 
@@ -62,16 +63,34 @@ private:
 };
 
 // The floor: what the kernel's copy of the file costs, open and close included.
-uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer)
+uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock = cbCopyBuffer)
 {
     CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file)
         return 0;
     uint64_t cbTotal = 0;
     DWORD cbRead = 0;
-    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbCopyBuffer), &cbRead, nullptr) && cbRead)
+    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr) && cbRead)
         cbTotal += cbRead;
     return cbTotal;
+}
+
+void ReadFirstBlock(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock)
+{
+    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    DWORD cbRead = 0;
+    if (file.Valid())
+        ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr);
+}
+
+// The filter alone, as the check runs it: over a block that the read has just
+// filled (the file's first block, kept hot), once for each block of the file.
+bool ScanAlone(unsigned char* pbBuffer, size_t cbBlock, uint64_t cbFile, MarkerFilter filter)
+{
+    bool fFound = false;
+    for (uint64_t cbDone = 0; cbDone < cbFile; cbDone += cbBlock)
+        fFound |= ContainsMarker(pbBuffer, cbBlock + cchMarker - 1, filter);
+    return fFound;
 }
 
 // ReadFile in 1 MiB blocks and a running sum over every byte (four at a time).
@@ -160,6 +179,7 @@ struct FileResult
 {
     std::string strLabel;
     Figures copy, plain, check;
+    Figures copyAtBlock, scanAlone; // where the check's time goes
     std::vector<Figures> rgVariant;
     bool fRightAnswers = true;
 };
@@ -173,9 +193,15 @@ FileResult RunFile(const CTempFolder& dir, const BenchFile& bench, const CBenchB
     result.rgVariant.resize(rgVariants.size());
     volatile uint64_t qwSink = BareCopy(strPath, buffer.Get()); // warms the page cache
     CheckMarkedFile(strPath.c_str());
+    const uint64_t cbFile = static_cast<uint64_t>(bench.cMiB) << 20;
+    const size_t cbBlock = DefaultMarkerBlock(cbFile);
+    const MarkerFilter filter = DefaultMarkerReadSettings().filter;
     for (int iRound = 0; iRound < cRounds; ++iRound)
     {
         result.copy.Add(Time([&] { qwSink = BareCopy(strPath, buffer.Get()); }));
+        result.copyAtBlock.Add(Time([&] { qwSink = BareCopy(strPath, buffer.Get(), cbBlock); }));
+        ReadFirstBlock(strPath, buffer.Get(), cbBlock + cchMarker - 1);
+        result.scanAlone.Add(Time([&] { qwSink = ScanAlone(buffer.Get(), cbBlock, cbFile, filter); }));
         result.plain.Add(Time([&] { qwSink = PlainRead(strPath, buffer.Get()); }));
         bool fAnswer = false;
         result.check.Add(Time([&] { fAnswer = CheckMarkedFile(strPath.c_str()); }));
@@ -376,6 +402,23 @@ int main(int argc, char** argv)
                 std::printf("   %5.2f %5.2f", figures.Best() / result.copy.Best(),
                             figures.Median() / result.copy.Median());
             std::printf("\n");
+        }
+        std::printf("where the check's time goes, as parts of the bare copy's (best, median): the copy with the "
+                    "check's read block, the filter alone over hot blocks, their sum, the check\n");
+        std::printf("%-26s %8s %13s %13s %13s %13s\n", "file", "block", "copy", "filter", "sum", "check");
+        for (size_t iFile = 0; iFile < rgResults.size(); ++iFile)
+        {
+            const FileResult& result = rgResults[iFile];
+            const size_t cMiB = iFile < 2 ? rgLarge[iFile].cMiB : rgSmall[iFile - 2].cMiB;
+            const double dCopyBest = result.copy.Best(), dCopyMedian = result.copy.Median();
+            std::printf("%-26s %4u KiB   %5.2f %5.2f   %5.2f %5.2f   %5.2f %5.2f   %5.2f %5.2f\n",
+                        result.strLabel.c_str(),
+                        static_cast<unsigned>(DefaultMarkerBlock(static_cast<uint64_t>(cMiB) << 20) / 1024),
+                        result.copyAtBlock.Best() / dCopyBest, result.copyAtBlock.Median() / dCopyMedian,
+                        result.scanAlone.Best() / dCopyBest, result.scanAlone.Median() / dCopyMedian,
+                        (result.copyAtBlock.Best() + result.scanAlone.Best()) / dCopyBest,
+                        (result.copyAtBlock.Median() + result.scanAlone.Median()) / dCopyMedian,
+                        result.check.Best() / dCopyBest, result.check.Median() / dCopyMedian);
         }
         SweepStack(dir);
         PrintMemory("at the end");
