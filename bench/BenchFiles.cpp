@@ -3,31 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
-CBenchDir::CBenchDir()
+CTempFolder BenchFolder()
 {
-    wchar_t wszTemp[MAX_PATH];
-    const DWORD cch = GetTempPathW(MAX_PATH, wszTemp);
-    if (cch == 0 || cch >= MAX_PATH)
-        throw std::runtime_error("GetTempPathW failed");
-    m_strDir = std::wstring(wszTemp) + L"marker_bench_" + std::to_wstring(GetCurrentProcessId());
-    if (!CreateDirectoryW(m_strDir.c_str(), nullptr))
+    CTempFolder folder = CTempFolder::Create(L"marker_bench");
+    if (!folder)
         throw std::runtime_error("cannot create the scratch directory");
+    return folder;
 }
 
-CBenchDir::~CBenchDir()
+std::wstring CreateBenchFile(const CTempFolder& folder, const std::wstring& strName, size_t cMiB,
+                             const ChunkFiller& fill, const std::string& strTail)
 {
-    for (const std::wstring& strFile : m_rgstrFiles)
-        DeleteFileW(strFile.c_str());
-    RemoveDirectoryW(m_strDir.c_str());
-}
-
-std::wstring CBenchDir::Create(const std::wstring& strName, size_t cMiB, const ChunkFiller& fill,
-                               const std::string& strTail)
-{
-    const std::wstring strPath = m_strDir + L"\\" + strName;
-    m_rgstrFiles.push_back(strPath);
-    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    if (!file.Valid())
+    const std::wstring strPath = folder.File(strName);
+    CFile file(CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file)
         throw std::runtime_error("cannot create a bench file");
     std::vector<unsigned char> rgb(1u << 20);
     for (size_t iChunk = 0; iChunk < cMiB; ++iChunk)
@@ -41,12 +30,6 @@ std::wstring CBenchDir::Create(const std::wstring& strName, size_t cMiB, const C
             throw std::runtime_error("cannot write a bench file");
     }
     return strPath;
-}
-
-void CBenchDir::Remove(const std::wstring& strPath)
-{
-    DeleteFileW(strPath.c_str());
-    m_rgstrFiles.erase(std::remove(m_rgstrFiles.begin(), m_rgstrFiles.end(), strPath), m_rgstrFiles.end());
 }
 
 ChunkFiller FillRandom(uint64_t qwSeed)

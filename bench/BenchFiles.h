@@ -5,45 +5,18 @@
 #include <string>
 #include <vector>
 
-// Owns a file handle.
-class CBenchHandle
-{
-public:
-    explicit CBenchHandle(HANDLE h) : m_h(h) {}
-    CBenchHandle(const CBenchHandle&) = delete;
-    CBenchHandle& operator=(const CBenchHandle&) = delete;
-    ~CBenchHandle()
-    {
-        if (Valid())
-            CloseHandle(m_h);
-    }
-    HANDLE Get() const { return m_h; }
-    bool Valid() const { return m_h != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_h;
-};
+#include "win32/Holder.h"
+#include "win32/TempFolder.h"
 
 // Fills one 1 MiB chunk; called with the chunk's index.
 using ChunkFiller = std::function<void(std::vector<unsigned char>&, size_t)>;
 
-// A scratch directory whose files are removed when it goes.
-class CBenchDir
-{
-public:
-    CBenchDir();
-    CBenchDir(const CBenchDir&) = delete;
-    CBenchDir& operator=(const CBenchDir&) = delete;
-    ~CBenchDir();
-
-    // Writes cMiB chunks of 1 MiB; an empty strTail leaves the end as filled.
-    std::wstring Create(const std::wstring& strName, size_t cMiB, const ChunkFiller& fill, const std::string& strTail);
-    void Remove(const std::wstring& strPath);
-
-private:
-    std::wstring m_strDir;
-    std::vector<std::wstring> m_rgstrFiles;
-};
+// The bench's scratch folder; throws when none can be made.
+CTempFolder BenchFolder();
+// Writes cMiB chunks of 1 MiB into the folder; an empty strTail leaves the end as filled. Throws
+// when the file cannot be written.
+std::wstring CreateBenchFile(const CTempFolder& folder, const std::wstring& strName, size_t cMiB,
+                             const ChunkFiller& fill, const std::string& strTail);
 
 ChunkFiller FillRandom(uint64_t qwSeed);
 ChunkFiller FillByte(unsigned char b);

@@ -17,6 +17,7 @@
 #include "BenchFiles.h"
 #include "OriginalMarkerCheck.h"
 #include "plugin/MarkerCheck.h"
+#include "plugin/MarkerSearch.h"
 
 namespace {
 
@@ -49,39 +50,54 @@ double Time(TFunc func)
 class CBenchBuffer
 {
 public:
-    CBenchBuffer() : m_pb(static_cast<unsigned char*>(VirtualAlloc(nullptr, cbCopyBuffer, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)))
+    CBenchBuffer() : m_memory(VirtualAlloc(nullptr, cbCopyBuffer, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
     {
-        if (!m_pb)
+        if (!m_memory)
             throw std::runtime_error("VirtualAlloc failed");
-        memset(m_pb, 0, cbCopyBuffer);
+        memset(m_memory.Get(), 0, cbCopyBuffer);
     }
-    CBenchBuffer(const CBenchBuffer&) = delete;
-    CBenchBuffer& operator=(const CBenchBuffer&) = delete;
-    ~CBenchBuffer() { VirtualFree(m_pb, 0, MEM_RELEASE); }
-    unsigned char* Get() const { return m_pb; }
+    unsigned char* Get() const { return static_cast<unsigned char*>(m_memory.Get()); }
 
 private:
-    unsigned char* m_pb;
+    CVirtualMemory m_memory;
 };
 
 // The floor: what the kernel's copy of the file costs, open and close included.
-uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer)
+uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock = cbCopyBuffer)
 {
-    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid())
+    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return 0;
     uint64_t cbTotal = 0;
     DWORD cbRead = 0;
-    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbCopyBuffer), &cbRead, nullptr) && cbRead)
+    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr) && cbRead)
         cbTotal += cbRead;
     return cbTotal;
+}
+
+void ReadFirstBlock(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock)
+{
+    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    DWORD cbRead = 0;
+    if (file.Valid())
+        ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr);
+}
+
+// The filter alone, as the check runs it: over a block that the read has just
+// filled (the file's first block, kept hot), once for each block of the file.
+bool ScanAlone(unsigned char* pbBuffer, size_t cbBlock, uint64_t cbFile, MarkerFilter filter)
+{
+    bool fFound = false;
+    for (uint64_t cbDone = 0; cbDone < cbFile; cbDone += cbBlock)
+        fFound |= ContainsMarker(pbBuffer, cbBlock + cchMarker - 1, filter);
+    return fFound;
 }
 
 // ReadFile in 1 MiB blocks and a running sum over every byte (four at a time).
 uint32_t PlainRead(const std::wstring& strPath, unsigned char* pbBuffer)
 {
-    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid())
+    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return 0;
     uint32_t dwSum = 0;
     DWORD cbRead = 0;
@@ -163,22 +179,29 @@ struct FileResult
 {
     std::string strLabel;
     Figures copy, plain, check;
+    Figures copyAtBlock, scanAlone; // where the check's time goes
     std::vector<Figures> rgVariant;
     bool fRightAnswers = true;
 };
 
-FileResult RunFile(CBenchDir& dir, const BenchFile& bench, const CBenchBuffer& buffer, bool fOriginal)
+FileResult RunFile(const CTempFolder& dir, const BenchFile& bench, const CBenchBuffer& buffer, bool fOriginal)
 {
     const std::vector<Variant> rgVariants = Variants();
-    const std::wstring strPath = dir.Create(bench.pszName, bench.cMiB, bench.fill, bench.strTail);
+    const std::wstring strPath = CreateBenchFile(dir, bench.pszName, bench.cMiB, bench.fill, bench.strTail);
     FileResult result;
     result.strLabel = bench.pszLabel;
     result.rgVariant.resize(rgVariants.size());
     volatile uint64_t qwSink = BareCopy(strPath, buffer.Get()); // warms the page cache
     CheckMarkedFile(strPath.c_str());
+    const uint64_t cbFile = static_cast<uint64_t>(bench.cMiB) << 20;
+    const size_t cbBlock = DefaultMarkerBlock(cbFile);
+    const MarkerFilter filter = DefaultMarkerReadSettings().filter;
     for (int iRound = 0; iRound < cRounds; ++iRound)
     {
         result.copy.Add(Time([&] { qwSink = BareCopy(strPath, buffer.Get()); }));
+        result.copyAtBlock.Add(Time([&] { qwSink = BareCopy(strPath, buffer.Get(), cbBlock); }));
+        ReadFirstBlock(strPath, buffer.Get(), cbBlock + cchMarker - 1);
+        result.scanAlone.Add(Time([&] { qwSink = ScanAlone(buffer.Get(), cbBlock, cbFile, filter); }));
         result.plain.Add(Time([&] { qwSink = PlainRead(strPath, buffer.Get()); }));
         bool fAnswer = false;
         result.check.Add(Time([&] { fAnswer = CheckMarkedFile(strPath.c_str()); }));
@@ -206,7 +229,7 @@ FileResult RunFile(CBenchDir& dir, const BenchFile& bench, const CBenchBuffer& b
         std::printf("%-26s      first design: %.1f ms best, %.2f x plain read, answered %s\n", "", dBest * 1e3,
                     dBest / result.plain.Best(), fAnswer ? "marked" : "unmarked");
     }
-    dir.Remove(strPath);
+    DeleteFileW(strPath.c_str());
     (void)qwSink;
     return result;
 }
@@ -250,10 +273,10 @@ __attribute__((noinline)) void TouchStack()
         rgb[i] = 0;
 }
 
-void SweepStack(CBenchDir& dir)
+void SweepStack(const CTempFolder& dir)
 {
     TouchStack();
-    const std::wstring strPath = dir.Create(L"sweep.bin", 16, FillByte('$'), "");
+    const std::wstring strPath = CreateBenchFile(dir, L"sweep.bin", 16, FillByte('$'), "");
     g_pszSweepUrl = strPath.c_str();
     CallAtDepth(0); // warms the page cache
     // Whole passes over every position, so that a passing load on the machine
@@ -309,7 +332,7 @@ void SweepStack(CBenchDir& dir)
                 "(at +%u), slowest / fastest %.2f\n",
                 cRecheckRuns, itFastest->second * 1e3, static_cast<unsigned>(itFastest->first),
                 itSlowest->second * 1e3, static_cast<unsigned>(itSlowest->first), itSlowest->second / itFastest->second);
-    dir.Remove(strPath);
+    DeleteFileW(strPath.c_str());
 }
 
 void PrintMemory(const char* pszWhen)
@@ -332,7 +355,7 @@ int main(int argc, char** argv)
     try
     {
         CBenchBuffer buffer;
-        CBenchDir dir;
+        CTempFolder dir = BenchFolder();
         const MarkerReadSettings settings = DefaultMarkerReadSettings();
         std::printf("filter in use: %s; the processor has:", MarkerFilterName(settings.filter));
         for (MarkerFilter filter : AvailableFilters())
@@ -379,6 +402,23 @@ int main(int argc, char** argv)
                 std::printf("   %5.2f %5.2f", figures.Best() / result.copy.Best(),
                             figures.Median() / result.copy.Median());
             std::printf("\n");
+        }
+        std::printf("where the check's time goes, as parts of the bare copy's (best, median): the copy with the "
+                    "check's read block, the filter alone over hot blocks, their sum, the check\n");
+        std::printf("%-26s %8s %13s %13s %13s %13s\n", "file", "block", "copy", "filter", "sum", "check");
+        for (size_t iFile = 0; iFile < rgResults.size(); ++iFile)
+        {
+            const FileResult& result = rgResults[iFile];
+            const size_t cMiB = iFile < 2 ? rgLarge[iFile].cMiB : rgSmall[iFile - 2].cMiB;
+            const double dCopyBest = result.copy.Best(), dCopyMedian = result.copy.Median();
+            std::printf("%-26s %4u KiB   %5.2f %5.2f   %5.2f %5.2f   %5.2f %5.2f   %5.2f %5.2f\n",
+                        result.strLabel.c_str(),
+                        static_cast<unsigned>(DefaultMarkerBlock(static_cast<uint64_t>(cMiB) << 20) / 1024),
+                        result.copyAtBlock.Best() / dCopyBest, result.copyAtBlock.Median() / dCopyMedian,
+                        result.scanAlone.Best() / dCopyBest, result.scanAlone.Median() / dCopyMedian,
+                        (result.copyAtBlock.Best() + result.scanAlone.Best()) / dCopyBest,
+                        (result.copyAtBlock.Median() + result.scanAlone.Median()) / dCopyMedian,
+                        result.check.Best() / dCopyBest, result.check.Median() / dCopyMedian);
         }
         SweepStack(dir);
         PrintMemory("at the end");

@@ -25,7 +25,7 @@ DIST_DIR="${DIST_DIR:-$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt
 DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
 PLUGIN_DLL="$DIST_DIR/DravlinPlugin.dll"
 PLAYER_HOST="$BUILD_DIR/hosts/PlayerHost/PlayerHost.exe"
-STANDINS="$BUILD_DIR/tests/support/standins"
+STANDINS="$BUILD_DIR/support/standins"
 WORK="$BUILD_DIR/demo-plugin"
 CLSID="{98087140-3C14-4A0F-98A8-A72535960ED8}"
 UIPLUGIN_KEY="HKLM\\SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins\\$CLSID"

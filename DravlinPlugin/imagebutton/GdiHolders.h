@@ -3,30 +3,35 @@
 
 #include <windows.h>
 
-class ScreenDC
+/* Owns one GDI handle and gives it back through Release when it goes out of scope. */
+template <typename Handle, void (*Release)(Handle)>
+class GdiHolder
 {
 public:
-    ScreenDC() : m_hdc(GetDC(nullptr)) {}
-    ~ScreenDC() { if (m_hdc) ReleaseDC(nullptr, m_hdc); }
-    ScreenDC(const ScreenDC &) = delete;
-    ScreenDC &operator=(const ScreenDC &) = delete;
-    HDC get() const { return m_hdc; }
+    explicit GdiHolder(Handle handle = nullptr) : m_handle(handle) {}
+    ~GdiHolder() { if (m_handle) Release(m_handle); }
+    GdiHolder(const GdiHolder &) = delete;
+    GdiHolder &operator=(const GdiHolder &) = delete;
+    Handle get() const { return m_handle; }
 
 private:
-    HDC m_hdc;
+    Handle m_handle;
 };
 
-class MemoryDC
+inline void ReleaseScreenDC(HDC hdc) { ReleaseDC(nullptr, hdc); }
+inline void DeleteMemoryDC(HDC hdc) { DeleteDC(hdc); }
+inline void DeleteOwnedBitmap(HBITMAP bitmap) { DeleteObject(bitmap); }
+
+class ScreenDC : public GdiHolder<HDC, ReleaseScreenDC>
 {
 public:
-    explicit MemoryDC(HDC compatible) : m_hdc(CreateCompatibleDC(compatible)) {}
-    ~MemoryDC() { if (m_hdc) DeleteDC(m_hdc); }
-    MemoryDC(const MemoryDC &) = delete;
-    MemoryDC &operator=(const MemoryDC &) = delete;
-    HDC get() const { return m_hdc; }
+    ScreenDC() : GdiHolder(GetDC(nullptr)) {}
+};
 
-private:
-    HDC m_hdc;
+class MemoryDC : public GdiHolder<HDC, DeleteMemoryDC>
+{
+public:
+    explicit MemoryDC(HDC compatible) : GdiHolder(CreateCompatibleDC(compatible)) {}
 };
 
 /* Puts the previous object back into the DC when it goes out of scope. */
@@ -43,17 +48,6 @@ private:
     HGDIOBJ m_previous;
 };
 
-class OwnedBitmap
-{
-public:
-    explicit OwnedBitmap(HBITMAP bitmap = nullptr) : m_bitmap(bitmap) {}
-    ~OwnedBitmap() { if (m_bitmap) DeleteObject(m_bitmap); }
-    OwnedBitmap(const OwnedBitmap &) = delete;
-    OwnedBitmap &operator=(const OwnedBitmap &) = delete;
-    HBITMAP get() const { return m_bitmap; }
-
-private:
-    HBITMAP m_bitmap;
-};
+using OwnedBitmap = GdiHolder<HBITMAP, DeleteOwnedBitmap>;
 
 #endif

@@ -26,16 +26,10 @@ bool HeldBy(const ImageButton &r, Handle ImageButton::*const (&slots)[3], Handle
 template <typename Handle>
 void DestroyUnheld(const ImageButton *r, Handle ImageButton::*const (&slots)[3], const Handle (&handles)[3])
 {
+    Handle unheld[3] = {};
     for (size_t k = 0; k < 3; ++k)
-    {
-        if (!handles[k] || (r && HeldBy(*r, slots, handles[k])))
-            continue;
-        bool seen = false;
-        for (size_t j = 0; j < k; ++j)
-            seen = seen || handles[j] == handles[k];
-        if (!seen)
-            ImageKind<Handle>::Destroy(handles[k]);
-    }
+        unheld[k] = r && HeldBy(*r, slots, handles[k]) ? nullptr : handles[k];
+    DestroyDistinct(unheld);
 }
 
 template <typename Handle>
@@ -70,48 +64,58 @@ bool StoreImages(ImageButton &r, Handle ImageButton::*const (&slots)[3], Handle 
     return stored;
 }
 
-} // namespace
+template <typename Handle>
+void LayOutImages(ImageButton &r);
 
-BOOL SetImageButtonBitmaps(HWND button, HBITMAP normal, HBITMAP disabled, HBITMAP hot)
+/* With no normal bitmap there is nothing to lay out. */
+template <>
+void LayOutImages<HBITMAP>(ImageButton &r)
 {
-    int i = FindImageButton(button);
-    if (i == -1)
-        return FALSE;
-    ImageButton &r = imageButtons[i];
-
-    if (!StoreImages(r, bitmapSlots, normal, disabled, hot))
-        return FALSE;
-
-    /* With no normal bitmap there is nothing to lay out. */
     BITMAP bm = {};
     if (!GetObjectA(r.normalBitmap, sizeof(bm), &bm))
         bm = BITMAP{};
     r.imageWidth = bm.bmWidth;
     r.imageHeight = bm.bmHeight;
-
     r.usesIcons = FALSE;
-    InvalidateRect(button, nullptr, TRUE);
-    return TRUE;
 }
 
-BOOL SetImageButtonIcons(HWND button, HICON normal, HICON disabled, HICON hot)
+/* Icons keep the size they were loaded with; without one they are 16 by 16. */
+template <>
+void LayOutImages<HICON>(ImageButton &r)
+{
+    if (r.imageWidth == 0)
+        r.imageWidth = 16;
+    if (r.imageHeight == 0)
+        r.imageHeight = 16;
+    r.usesIcons = TRUE;
+}
+
+template <typename Handle>
+BOOL SetImages(HWND button, Handle ImageButton::*const (&slots)[3], Handle normal, Handle disabled, Handle hot)
 {
     int i = FindImageButton(button);
     if (i == -1)
         return FALSE;
     ImageButton &r = imageButtons[i];
 
-    if (!StoreImages(r, iconSlots, normal, disabled, hot))
+    if (!StoreImages(r, slots, normal, disabled, hot))
         return FALSE;
 
-    if (r.imageWidth == 0)
-        r.imageWidth = 16;
-    if (r.imageHeight == 0)
-        r.imageHeight = 16;
-
-    r.usesIcons = TRUE;
+    LayOutImages<Handle>(r);
     InvalidateRect(button, nullptr, TRUE);
     return TRUE;
+}
+
+} // namespace
+
+BOOL SetImageButtonBitmaps(HWND button, HBITMAP normal, HBITMAP disabled, HBITMAP hot)
+{
+    return SetImages(button, bitmapSlots, normal, disabled, hot);
+}
+
+BOOL SetImageButtonIcons(HWND button, HICON normal, HICON disabled, HICON hot)
+{
+    return SetImages(button, iconSlots, normal, disabled, hot);
 }
 
 namespace {

@@ -56,22 +56,6 @@ static void InvalidateAreaInParent(HWND hwnd)
     InvalidateRect(parent, &rc, TRUE);
 }
 
-/* The plug-in gives one bitmap as normal and disabled image: each handle is destroyed once. */
-template <typename Handle, size_t N>
-static void DestroyDistinct(const Handle (&handles)[N])
-{
-    for (size_t k = 0; k < N; ++k)
-    {
-        if (!handles[k])
-            continue;
-        bool seen = false;
-        for (size_t j = 0; j < k; ++j)
-            seen = seen || handles[j] == handles[k];
-        if (!seen)
-            ImageKind<Handle>::Destroy(handles[k]);
-    }
-}
-
 static void DestroyImageButton(HWND hwnd, int i)
 {
     ImageButton r = imageButtons[i];

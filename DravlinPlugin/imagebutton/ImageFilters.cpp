@@ -31,30 +31,51 @@ COLORREF GrayColor(COLORREF color)
     return LightenColor(gray);
 }
 
+static BITMAP BitmapOf(HBITMAP bitmap)
+{
+    BITMAP bm = {};
+    GetObjectA(bitmap, sizeof(bm), &bm);
+    return bm;
+}
+
+/* Writes the filtered colour of each source pixel to the target; with keepBlack, black pixels are left as they are. */
+static void FilterPixels(HDC target, HDC source, int width, int height, ColorFilter filter, bool keepBlack)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            COLORREF c = GetPixel(source, x, y);
+            if (!keepBlack || c != 0)
+                SetPixel(target, x, y, filter(c));
+        }
+    }
+}
+
+/* A memory DC to read the source from and one to write the result into, both like the screen. */
+struct FilterDCs
+{
+    ScreenDC screen;
+    MemoryDC source{screen.get()};
+    MemoryDC result{screen.get()};
+};
+
 HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter)
 {
     if (!source)
         return nullptr;
 
-    ScreenDC screen;
-    MemoryDC resultDC(screen.get());
-    MemoryDC sourceDC(screen.get());
+    FilterDCs dcs;
+    const BITMAP bm = BitmapOf(source);
 
-    BITMAP bm = {};
-    GetObjectA(source, sizeof(bm), &bm);
-
-    HBITMAP result = CreateCompatibleBitmap(screen.get(), bm.bmWidth, bm.bmHeight);
+    HBITMAP result = CreateCompatibleBitmap(dcs.screen.get(), bm.bmWidth, bm.bmHeight);
     if (!result)
         return nullptr;
 
     {
-        Selection resultSelection(resultDC.get(), result);
-        Selection sourceSelection(sourceDC.get(), source);
-        for (int y = 0; y < bm.bmHeight; ++y)
-        {
-            for (int x = 0; x < bm.bmWidth; ++x)
-                SetPixel(resultDC.get(), x, y, filter(GetPixel(sourceDC.get(), x, y)));
-        }
+        Selection resultSelection(dcs.result.get(), result);
+        Selection sourceSelection(dcs.source.get(), source);
+        FilterPixels(dcs.result.get(), dcs.source.get(), bm.bmWidth, bm.bmHeight, filter, false);
     }
     return result;
 }
@@ -64,9 +85,7 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
     if (!source)
         return nullptr;
 
-    ScreenDC screen;
-    MemoryDC sourceDC(screen.get());
-    MemoryDC newDC(screen.get());
+    FilterDCs dcs;
 
     ICONINFO iconInfo = {};
     if (!GetIconInfo(source, &iconInfo))
@@ -74,8 +93,7 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
     OwnedBitmap sourceMask(iconInfo.hbmMask);
     OwnedBitmap sourceColor(iconInfo.hbmColor);
 
-    BITMAP bm = {};
-    GetObjectA(sourceColor.get(), sizeof(bm), &bm);
+    const BITMAP bm = BitmapOf(sourceColor.get());
 
     /* The hot spot of an icon is its centre, so twice it is the icon's size. */
     int width = 2 * static_cast<int>(iconInfo.xHotspot);
@@ -83,19 +101,11 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
 
     OwnedBitmap newColor(CreateBitmap(width, height, bm.bmPlanes, bm.bmBitsPixel, nullptr));
     {
-        Selection sourceSelection(sourceDC.get(), sourceColor.get());
-        Selection newSelection(newDC.get(), newColor.get());
-        BitBlt(newDC.get(), 0, 0, width, height, sourceDC.get(), 0, 0, SRCCOPY);
-        for (int y = 0; y < height; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                COLORREF c = GetPixel(newDC.get(), x, y);
-                /* Black is where the mask lets the background through. */
-                if (c != 0)
-                    SetPixel(newDC.get(), x, y, filter(c));
-            }
-        }
+        Selection sourceSelection(dcs.source.get(), sourceColor.get());
+        Selection newSelection(dcs.result.get(), newColor.get());
+        BitBlt(dcs.result.get(), 0, 0, width, height, dcs.source.get(), 0, 0, SRCCOPY);
+        /* Black is where the mask lets the background through. */
+        FilterPixels(dcs.result.get(), dcs.result.get(), width, height, filter, true);
     }
 
     ICONINFO grayedIconInfo = {};

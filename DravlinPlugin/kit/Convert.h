@@ -21,12 +21,29 @@ inline UINT ResolveCodePage(UINT cp)
     return ::GetCPInfoExW(cp, 0, &info) ? info.CodePage : cp;
 }
 
+// Owns the converted text, null when there is none.
+template <typename TChar>
+class CConvertedText
+{
+public:
+    CConvertedText(const CConvertedText&) = delete;
+    CConvertedText& operator=(const CConvertedText&) = delete;
+    ~CConvertedText() { delete[] m_psz; }
+
+    operator TChar*() const { return m_psz; }
+
+protected:
+    CConvertedText() = default;
+
+    TChar* m_psz = nullptr;
+};
+
 }  // namespace ConvertDetail
 
 // Exact conversion or none: a character that the code page cannot hold as itself makes the
 // whole result null. It is never replaced by a look-alike (a fullwidth quotation mark by '"')
 // or by the default character, and the bytes always convert back to the original text.
-class CW2A
+class CW2A : public ConvertDetail::CConvertedText<CHAR>
 {
 public:
     explicit CW2A(LPCWSTR psz, UINT cp = CP_THREAD_ACP)
@@ -58,11 +75,6 @@ public:
         }
         m_psz = pszNarrow;
     }
-    CW2A(const CW2A&) = delete;
-    CW2A& operator=(const CW2A&) = delete;
-    ~CW2A() { delete[] m_psz; }
-
-    operator LPSTR() const { return m_psz; }
 
 private:
     static bool ReadsBackAs(UINT cp, LPCSTR psz, int cb, LPCWSTR pszWide, int cch)
@@ -77,11 +89,9 @@ private:
         delete[] pszBack;
         return bSame;
     }
-
-    LPSTR m_psz = nullptr;
 };
 
-class CA2W
+class CA2W : public ConvertDetail::CConvertedText<WCHAR>
 {
 public:
     explicit CA2W(LPCSTR psz, UINT cp = CP_THREAD_ACP)
@@ -99,12 +109,4 @@ public:
             m_psz = nullptr;
         }
     }
-    CA2W(const CA2W&) = delete;
-    CA2W& operator=(const CA2W&) = delete;
-    ~CA2W() { delete[] m_psz; }
-
-    operator LPWSTR() const { return m_psz; }
-
-private:
-    LPWSTR m_psz = nullptr;
 };

@@ -12,41 +12,23 @@ public:
 
     LONG Open(HKEY hkeyParent, LPCSTR pszSubKey, REGSAM samDesired)
     {
-        Close();
-        HKEY hkey = nullptr;
-        LONG lStatus = ::RegOpenKeyExA(hkeyParent, pszSubKey, 0, samDesired, &hkey);
-        if (lStatus == ERROR_SUCCESS)
-            m_hkey = hkey;
-        return lStatus;
+        return Take([&](HKEY* phkey) { return ::RegOpenKeyExA(hkeyParent, pszSubKey, 0, samDesired, phkey); });
     }
     LONG Create(HKEY hkeyParent, LPCSTR pszSubKey, REGSAM samDesired)
     {
-        Close();
-        HKEY hkey = nullptr;
-        LONG lStatus = ::RegCreateKeyExA(hkeyParent, pszSubKey, 0, nullptr, 0, samDesired, nullptr, &hkey,
-            nullptr);
-        if (lStatus == ERROR_SUCCESS)
-            m_hkey = hkey;
-        return lStatus;
+        return Take([&](HKEY* phkey) {
+            return ::RegCreateKeyExA(hkeyParent, pszSubKey, 0, nullptr, 0, samDesired, nullptr, phkey, nullptr);
+        });
     }
     LONG Open(HKEY hkeyParent, LPCWSTR pszSubKey, REGSAM samDesired)
     {
-        Close();
-        HKEY hkey = nullptr;
-        LONG lStatus = ::RegOpenKeyExW(hkeyParent, pszSubKey, 0, samDesired, &hkey);
-        if (lStatus == ERROR_SUCCESS)
-            m_hkey = hkey;
-        return lStatus;
+        return Take([&](HKEY* phkey) { return ::RegOpenKeyExW(hkeyParent, pszSubKey, 0, samDesired, phkey); });
     }
     LONG Create(HKEY hkeyParent, LPCWSTR pszSubKey, REGSAM samDesired)
     {
-        Close();
-        HKEY hkey = nullptr;
-        LONG lStatus = ::RegCreateKeyExW(hkeyParent, pszSubKey, 0, nullptr, 0, samDesired, nullptr, &hkey,
-            nullptr);
-        if (lStatus == ERROR_SUCCESS)
-            m_hkey = hkey;
-        return lStatus;
+        return Take([&](HKEY* phkey) {
+            return ::RegCreateKeyExW(hkeyParent, pszSubKey, 0, nullptr, 0, samDesired, nullptr, phkey, nullptr);
+        });
     }
     void Close()
     {
@@ -57,5 +39,17 @@ public:
     operator HKEY() const { return m_hkey; }
 
 private:
+    // Closes what is held, then holds the key that pfnOpen opens, if it opens one.
+    template <typename TOpen>
+    LONG Take(TOpen pfnOpen)
+    {
+        Close();
+        HKEY hkey = nullptr;
+        LONG lStatus = pfnOpen(&hkey);
+        if (lStatus == ERROR_SUCCESS)
+            m_hkey = hkey;
+        return lStatus;
+    }
+
     HKEY m_hkey = nullptr;
 };

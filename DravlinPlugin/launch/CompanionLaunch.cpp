@@ -6,6 +6,7 @@
 
 #include "kit/ComPtr.h"
 #include "kit/Convert.h"
+#include "launch/InstallationLookup.h"
 
 namespace {
 
@@ -32,6 +33,14 @@ bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
     if (FAILED(hr) || st.Length() == 0)
         return false;
     return true;
+}
+
+bool LookUpCompanionProgram(HWND hwndOwner, const CComBSTR& bstrProgramName, CComBSTR& bstrInstallationDir)
+{
+    bstrInstallationDir = LookUpInstallationDir(hwndOwner);
+    if (bstrInstallationDir.Length() == 0)
+        return false;
+    return SUCCEEDED(bstrInstallationDir.Append(bstrProgramName));
 }
 
 bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArguments, int nShowCmd)

@@ -8,6 +8,11 @@
 // no current media, or no URL to pass on.
 bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st);
 
+// The companion's installation directory with bstrProgramName (a backslash and the file name)
+// appended. False when the directory is not found (the lookup has shown its box) or the string
+// cannot grow.
+bool LookUpCompanionProgram(HWND hwndOwner, const CComBSTR& bstrProgramName, CComBSTR& bstrInstallationDir);
+
 // Starts the program through the shell's "open" verb with the thread's ANSI forms of both
 // strings and does not wait for it. Nothing is started when either has no exact form there, or
 // when the shell would read that form back as other text: the quoting made on the wide string

@@ -3,7 +3,6 @@
 #include "kit/ComPtr.h"
 #include "launch/ArgumentQuote.h"
 #include "launch/CompanionLaunch.h"
-#include "launch/InstallationLookup.h"
 #include "launch/PositionFraction.h"
 
 namespace {
@@ -42,12 +41,8 @@ void LaunchPrint(IWMPCore* pCore, HWND hwndOwner)
         return;
 
     CComBSTR bstrPrinterName(L"\\Pictavo.exe");
-    if (!bstrPrinterName)
-        return;
-    CComBSTR bstrInstallationDir = LookUpInstallationDir(hwndOwner);
-    if (bstrInstallationDir.Length() == 0)
-        return;
-    if (FAILED(bstrInstallationDir.Append(bstrPrinterName)))
+    CComBSTR bstrInstallationDir;
+    if (!bstrPrinterName || !LookUpCompanionProgram(hwndOwner, bstrPrinterName, bstrInstallationDir))
         return;
 
     CComBSTR bstrArguments;

@@ -2,7 +2,6 @@
 
 #include "launch/ArgumentQuote.h"
 #include "launch/CompanionLaunch.h"
-#include "launch/InstallationLookup.h"
 
 void LaunchReply(IWMPCore* pCore, HWND hwndOwner)
 {
@@ -11,12 +10,8 @@ void LaunchReply(IWMPCore* pCore, HWND hwndOwner)
         return;
 
     CComBSTR bstrNarratorName(L"\\Vistrel.exe");
-    if (!bstrNarratorName)
-        return;
-    CComBSTR bstrInstallationDir = LookUpInstallationDir(hwndOwner);
-    if (bstrInstallationDir.Length() == 0)
-        return;
-    if (FAILED(bstrInstallationDir.Append(bstrNarratorName)))
+    CComBSTR bstrInstallationDir;
+    if (!bstrNarratorName || !LookUpCompanionProgram(hwndOwner, bstrNarratorName, bstrInstallationDir))
         return;
 
     CComBSTR bstrCurrentFileName;

@@ -45,10 +45,16 @@ public:
                         ibOffset;
             return;
         }
+        const size_t cbAllocated = cbPage + ibOffset + cbBlock;
         m_pbAllocated = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, cbPage + ibOffset + cbBlock, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        if (m_pbAllocated)
-            m_pbBlock = m_pbAllocated + cbPage + ibOffset;
+            VirtualAlloc(nullptr, cbAllocated, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!m_pbAllocated)
+            return;
+        // Measured under Wine: a fresh page costs about twice as much when the
+        // kernel's copy of the first read faults it in as when a store does.
+        for (size_t ib = 0; ib < cbAllocated; ib += cbPage)
+            static_cast<volatile unsigned char*>(m_pbAllocated)[ib] = 0;
+        m_pbBlock = m_pbAllocated + cbPage + ibOffset;
     }
     CReadBlock(const CReadBlock&) = delete;
     CReadBlock& operator=(const CReadBlock&) = delete;
@@ -100,19 +106,24 @@ bool QueryFileSize(const std::string& strPath, unsigned long long* pcbFile)
     return true;
 }
 
-// A pipe or a device may never end: only a file on a disk is read.
-bool IsDiskFile(FILE* pFile)
+// The system's handle behind the stream; the reads bypass the stream so that
+// no byte is copied twice.
+HANDLE OsHandle(FILE* pFile)
 {
     const intptr_t hOs = _get_osfhandle(_fileno(pFile));
-    if (hOs == -1)
-        return false;
-    return GetFileType(reinterpret_cast<HANDLE>(hOs)) == FILE_TYPE_DISK;
+    return hOs == -1 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(hOs);
+}
+
+// A pipe or a device may never end: only a file on a disk is read.
+bool IsDiskFile(HANDLE hFile)
+{
+    return hFile != INVALID_HANDLE_VALUE && GetFileType(hFile) == FILE_TYPE_DISK;
 }
 
 // Reads to the end even once the marker is found, so the time taken does not
 // depend on where the marker sits. At most one byte past the size limit is
 // read, whatever the status query said: a file that has grown past it is refused.
-bool ReadAndScan(FILE* pFile, const MarkerReadSettings& settings, unsigned char* pbBlock)
+bool ReadAndScan(HANDLE hFile, const MarkerReadSettings& settings, unsigned char* pbBlock)
 {
     bool fFound = false;
     size_t cbCarried = 0;
@@ -122,8 +133,8 @@ bool ReadAndScan(FILE* pFile, const MarkerReadSettings& settings, unsigned char*
         while (cbLeft)
         {
             const size_t cbAsk = cbLeft < settings.cbBlock ? static_cast<size_t>(cbLeft) : settings.cbBlock;
-            const size_t cbRead = fread(pbBlock, 1, cbAsk, pFile);
-            if (cbRead == 0)
+            DWORD cbRead = 0;
+            if (!ReadFile(hFile, pbBlock, static_cast<DWORD>(cbAsk), &cbRead, nullptr) || cbRead == 0)
                 break;
             cbLeft -= cbRead;
             if (!fFound)
@@ -137,8 +148,6 @@ bool ReadAndScan(FILE* pFile, const MarkerReadSettings& settings, unsigned char*
                 memmove(pbBlock - cbKeep, pb + cb - cbKeep, cbKeep);
                 cbCarried = cbKeep;
             }
-            if (cbRead < cbAsk && (feof(pFile) || ferror(pFile)))
-                break;
         }
     }
     catch (...)
@@ -152,6 +161,11 @@ bool ReadAndScan(FILE* pFile, const MarkerReadSettings& settings, unsigned char*
 MarkerReadSettings DefaultMarkerReadSettings()
 {
     return {ProcessMarkerFilter(), 0, 0};
+}
+
+size_t DefaultMarkerBlock(unsigned long long cbFile)
+{
+    return cbFile > cbLargeFile ? cbLargeBlock : cbStackBlock;
 }
 
 bool CheckMarkedFile(LPCWSTR url)
@@ -178,16 +192,17 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
     {
         return false;
     }
-    if (!file || !IsDiskFile(file.get()))
+    if (!file)
+        return false;
+    const HANDLE hFile = OsHandle(file.get());
+    if (!IsDiskFile(hFile))
         return false;
     MarkerReadSettings settingsUsed = settings;
     if (settingsUsed.cbBlock == 0)
-        settingsUsed.cbBlock = cbFile > cbLargeFile ? cbLargeBlock : cbStackBlock;
+        settingsUsed.cbBlock = DefaultMarkerBlock(cbFile);
     unsigned char rgbStackArea[cbStackArea];
     CReadBlock block(rgbStackArea, settingsUsed.cbBlock, settingsUsed.ibBlockOffset);
     if (!block.Get())
         return false;
-    // Blocks are far larger than the stream's own buffer: read straight into ours.
-    setvbuf(file.get(), nullptr, _IONBF, 0);
-    return ReadAndScan(file.get(), settingsUsed, block.Get());
+    return ReadAndScan(hFile, settingsUsed, block.Get());
 }

@@ -19,4 +19,6 @@ struct MarkerReadSettings
 };
 
 MarkerReadSettings DefaultMarkerReadSettings();
+// The bytes asked of each read when the settings leave it to the file's size.
+size_t DefaultMarkerBlock(unsigned long long cbFile);
 bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings);

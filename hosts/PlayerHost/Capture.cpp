@@ -1,6 +1,6 @@
 #include "Capture.h"
 
-#include "Holders.h"
+#include "win32/Gdi.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ bool CaptureScreenRect(const RECT& rc, Pixels& out) {
     int width = rc.right - rc.left;
     int height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) return false;
-    ScreenDc screen;
+    CScreenDc screen;
     if (!screen.Get()) return false;
-    MemoryDc memory(screen.Get());
-    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
+    CMemoryDc memory(CreateCompatibleDC(screen.Get()));
+    CGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
     if (!memory.Get() || !bitmap.Get()) return false;
     {
-        SelectedObject selected(memory.Get(), bitmap.Get());
+        CSelection selected(memory.Get(), bitmap.Get());
         if (!BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), rc.left, rc.top, SRCCOPY)) return false;
     }
     return ReadDib(memory.Get(), bitmap.Get(), width, height, out);
@@ -50,6 +50,6 @@ bool CaptureWindow(HWND hwnd, Pixels& out) {
 bool ReadBitmapPixels(HBITMAP bitmap, Pixels& out) {
     BITMAP info{};
     if (!GetObjectW(bitmap, sizeof info, &info)) return false;
-    ScreenDc screen;
+    CScreenDc screen;
     return ReadDib(screen.Get(), bitmap, info.bmWidth, info.bmHeight, out);
 }

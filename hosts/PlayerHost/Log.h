@@ -4,7 +4,7 @@
 
 #include <string>
 
+#include "win32/Text.h"
+
 void HostLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const std::string& text);
 std::string HresultText(HRESULT hr);

@@ -3,6 +3,9 @@
 #include "Capture.h"
 #include "Log.h"
 
+#include "win32/Pump.h"
+#include "win32/Text.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -72,36 +75,11 @@ void CALLBACK MessageBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-std::wstring HostPath(const std::wstring& path) {
-    if (path.empty() || path[0] != L'/') return path;
-    std::wstring out = L"Z:" + path;
-    for (auto& c : out)
-        if (c == L'/') c = L'\\';
-    return out;
-}
-
-void Player::Pump(DWORD ms) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (GetTickCount() - start >= ms) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 bool Player::WaitUntilDrawn(DWORD maxMs) const {
     DWORD start = GetTickCount();
     Pixels last;
     while (GetTickCount() - start < maxMs) {
-        Pump(100);
+        PumpFor(100);
         Pixels now;
         if (!CaptureWindow(m_window.Get(), now)) return false;
         if (now.width == last.width && now.height == last.height && now.bgra == last.bgra) return true;

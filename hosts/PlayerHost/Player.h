@@ -1,9 +1,10 @@
 #pragma once
 // The player stand-in: a top-level window with transport controls, a core, and one pane area
 // per settings-area UI plug-in found in the registry.
-#include "Holders.h"
 #include "PlayerCore.h"
 #include "PluginSlot.h"
+
+#include "win32/Holder.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ struct HostOptions {
 };
 
 struct LoadedPlugin {
-    OwnedWindow area;  // declared first: the plug-in's pane goes before the area that holds it
+    COwnedWindow area;  // declared first: the plug-in's pane goes before the area that holds it
     std::unique_ptr<PluginSlot> slot;
 };
 
@@ -60,9 +61,6 @@ public:
     // of the window 100 ms apart agree, at most maxMs.
     bool WaitUntilDrawn(DWORD maxMs = 3000) const;
 
-    // Messages of this thread for at most ms milliseconds.
-    static void Pump(DWORD ms);
-
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,7 +76,7 @@ private:
 
     HostOptions m_options;
     std::unique_ptr<PlayerCore> m_core;
-    OwnedWindow m_window;
+    COwnedWindow m_window;
     std::vector<std::unique_ptr<LoadedPlugin>> m_plugins;
     std::vector<std::wstring> m_playlist;
     size_t m_current = 0;
@@ -90,6 +88,3 @@ private:
     HWND m_list = nullptr;
     HWND m_slider = nullptr;
 };
-
-// A Linux path /x/y is Z:\x\y under Wine; other paths are kept.
-std::wstring HostPath(const std::wstring& path);

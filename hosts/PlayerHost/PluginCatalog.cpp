@@ -1,32 +1,13 @@
 #include "PluginCatalog.h"
 
-#include "Holders.h"
+#include <objbase.h>
 
 #include <cwchar>
 #include <cwctype>
 
+#include "win32/Registry.h"
+
 namespace {
-
-std::wstring ReadString(HKEY key, const wchar_t* name) {
-    DWORD type = 0;
-    DWORD cb = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &cb) != ERROR_SUCCESS) return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
-    std::wstring text(cb / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &cb) != ERROR_SUCCESS)
-        return {};
-    text.resize(wcslen(text.c_str()));
-    return text;
-}
-
-DWORD ReadDword(HKEY key, const wchar_t* name) {
-    DWORD type = 0;
-    DWORD value = 0;
-    DWORD cb = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &cb) != ERROR_SUCCESS)
-        return 0;
-    return type == REG_DWORD ? value : 0;
-}
 
 bool StartsWithNoCase(const std::wstring& s, const wchar_t* prefix) {
     size_t n = wcslen(prefix);
@@ -40,9 +21,8 @@ bool PluginEntry::IsSettingsArea() const {
 }
 
 std::wstring ReadClassServerPath(const std::wstring& clsidText) {
-    RegKey key;
-    std::wstring path = L"CLSID\\" + clsidText + L"\\InprocServer32";
-    if (key.Open(HKEY_CLASSES_ROOT, path.c_str()) != ERROR_SUCCESS) return {};
+    CRegKey key = OpenKey(HKEY_CLASSES_ROOT, L"CLSID\\" + clsidText + L"\\InprocServer32");
+    if (!key) return {};
     return ReadString(key.Get(), nullptr);
 }
 
@@ -52,7 +32,7 @@ std::wstring ResolvePluginText(const std::wstring& value, const std::wstring& se
     size_t hash = value.rfind(L"/#");
     if (hash == std::wstring::npos || serverPath.empty()) return value;
     UINT id = static_cast<UINT>(wcstoul(value.c_str() + hash + 2, nullptr, 10));
-    Library module(LoadLibraryExW(serverPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    CModule module(LoadLibraryExW(serverPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!module.Get()) return value;
     wchar_t buffer[512] = L"";
     int n = LoadStringW(module.Get(), id, buffer, 512);
@@ -62,16 +42,16 @@ std::wstring ResolvePluginText(const std::wstring& value, const std::wstring& se
 
 std::vector<PluginEntry> FindUIPlugins() {
     std::vector<PluginEntry> plugins;
-    RegKey list;
-    if (list.Open(HKEY_LOCAL_MACHINE, kUIPluginsKey) != ERROR_SUCCESS) return plugins;
+    CRegKey list = OpenKey(HKEY_LOCAL_MACHINE, kUIPluginsKey);
+    if (!list) return plugins;
     for (DWORD index = 0;; ++index) {
         wchar_t name[128];
         DWORD cch = 128;
         LONG status = RegEnumKeyExW(list.Get(), index, name, &cch, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS) break;
         if (status != ERROR_SUCCESS) continue;
-        RegKey item;
-        if (item.Open(list.Get(), name) != ERROR_SUCCESS) continue;
+        CRegKey item = OpenKey(list.Get(), name);
+        if (!item) continue;
         PluginEntry entry;
         entry.clsidText = name;
         if (FAILED(CLSIDFromString(name, &entry.clsid))) continue;

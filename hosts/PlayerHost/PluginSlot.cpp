@@ -1,9 +1,9 @@
 #include "PluginSlot.h"
 
 LONG PluginSlot::ReadSize(const wchar_t* name, LONG fallback) {
-    Variant value;
+    CVariant value;
     if (FAILED(m_ui->GetProperty(name, value.Out()))) return fallback;
-    Variant converted;
+    CVariant converted;
     if (FAILED(VariantChangeType(converted.Out(), const_cast<VARIANT*>(&value.Get()), 0, VT_I4))) return fallback;
     return converted.Get().lVal > 0 ? converted.Get().lVal : fallback;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One loaded UI plug-in, driven through the calls the player makes, in the player's order.
-#include "Holders.h"
 #include "PluginCatalog.h"
-#include "WmpPluginUI.h"
+#include "plugin/PluginUI.h"
+
+#include "win32/Com.h"
 
 class PluginSlot {
 public:
@@ -32,7 +33,7 @@ private:
     LONG ReadSize(const wchar_t* name, LONG fallback);
 
     PluginEntry m_entry;
-    ComRef<IWMPPluginUI> m_ui;
+    CComRef<IWMPPluginUI> m_ui;
     HWND m_pane = nullptr;  // owned by the plug-in; Destroy removes it
     bool m_attached = false;
     LONG m_width = 0;

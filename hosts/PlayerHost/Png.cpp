@@ -3,7 +3,7 @@
 
 #include <wincodec.h>
 
-#include "Holders.h"
+#include "win32/Com.h"
 
 namespace {
 
@@ -36,21 +36,21 @@ bool WritePng(const std::wstring& path, const Pixels& pixels) {
     if (pixels.width <= 0 || pixels.height <= 0) return false;
     if (pixels.bgra.size() != static_cast<size_t>(pixels.width) * pixels.height) return false;
     // The callers' threads may or may not have entered COM already; this keeps the count balanced either way.
-    ComApartment apartment;
+    CComApartment apartment;
 
-    ComRef<IWICImagingFactory> factory;
+    CComRef<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 factory.OutVoid())))
         return false;
-    ComRef<IWICStream> stream;
+    CComRef<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Out()))) return false;
     if (FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) return false;
-    ComRef<IWICBitmapEncoder> encoder;
+    CComRef<IWICBitmapEncoder> encoder;
     if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out()))) return false;
     if (FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) return false;
 
-    ComRef<IWICBitmapFrameEncode> frame;
-    ComRef<IPropertyBag2> options;
+    CComRef<IWICBitmapFrameEncode> frame;
+    CComRef<IPropertyBag2> options;
     if (FAILED(encoder->CreateNewFrame(frame.Out(), options.Out()))) return false;
     if (FAILED(frame->Initialize(options.Get()))) return false;
     if (FAILED(frame->SetSize(static_cast<UINT>(pixels.width), static_cast<UINT>(pixels.height)))) return false;

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
+
+#include "win32/Holder.h"
+#include "win32/Pump.h"
 
 namespace {
 
@@ -58,10 +60,6 @@ bool ReplyShown(HWND reply) {
     return reply && (GetWindowLongW(reply, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-
 class Runner {
 public:
     explicit Runner(Player& player) : m_player(player) {}
@@ -84,7 +82,7 @@ public:
 private:
     bool Result(bool ok, const char* why) {
         if (!ok) HostLog("  FAILED: %s", why);
-        Player::Pump(50);
+        PumpFor(50);
         return ok;
     }
 
@@ -96,7 +94,7 @@ private:
         m_player.WaitUntilDrawn();
         HostLog("  mouse to (%ld, %ld) over the Reply button", at.x, at.y);
         bool ok = MoveMouseTo(at);
-        Player::Pump(300);
+        PumpFor(300);
         return Result(ok, "the cursor could not be moved");
     }
 
@@ -106,7 +104,7 @@ private:
         POINT away{rc.left + 20, rc.top + 60};
         HostLog("  mouse to (%ld, %ld), off the pane", away.x, away.y);
         bool ok = MoveMouseTo(away);
-        Player::Pump(300);
+        PumpFor(300);
         return Result(ok, "the cursor could not be moved");
     }
 
@@ -116,7 +114,7 @@ private:
         if (!ReplyShown(reply)) HostLog("  note: the Reply button is hidden");
         HostLog("  left button down and up on the Reply button");
         bool ok = ClickWindow(reply);
-        Player::Pump(300);
+        PumpFor(300);
         return Result(ok, "the Reply button has no visible area");
     }
 
@@ -124,12 +122,12 @@ private:
         double seconds = argument.empty() ? m_player.Position() : strtod(argument.c_str(), nullptr);
         if (!m_player.FirstPane()) return Result(false, "no plug-in pane to command");
         m_player.Print(seconds);
-        Player::Pump(300);
+        PumpFor(300);
         return true;
     }
 
     bool Wait(const std::string& argument) {
-        Player::Pump(static_cast<DWORD>(strtod(argument.c_str(), nullptr)));
+        PumpFor(static_cast<DWORD>(strtod(argument.c_str(), nullptr)));
         return true;
     }
 
@@ -146,7 +144,7 @@ private:
     }
 
     bool ExpectReply(bool visible) {
-        Player::Pump(50);
+        PumpFor(50);
         HWND reply = m_player.ReplyButton();
         if (!reply) return Result(false, "no Reply button exists");
         bool shown = ReplyShown(reply);
@@ -193,7 +191,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
 }
 
 bool LoadScript(const std::wstring& path, std::vector<ScriptStep>& steps, std::string& error) {
-    std::unique_ptr<FILE, FileCloser> file(_wfopen(HostPath(path).c_str(), L"rb"));
+    CStdioFile file(_wfopen(HostPath(path).c_str(), L"rb"));
     if (!file) {
         error = "cannot read the script " + Utf8(path);
         return false;
@@ -201,7 +199,7 @@ bool LoadScript(const std::wstring& path, std::vector<ScriptStep>& steps, std::s
     std::string text;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, file.Get())) > 0) text.append(buffer, n);
     return ParseScript(text, steps, error);
 }
 

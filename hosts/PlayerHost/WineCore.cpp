@@ -1,5 +1,6 @@
-#include "Holders.h"
 #include "PlayerCore.h"
+
+#include "win32/Com.h"
 
 namespace {
 
@@ -17,14 +18,14 @@ public:
     bool FiresEvents() const override { return false; }
 
     HRESULT MakeCurrent(const std::wstring& path, double) override {
-        Bstr url(path.c_str());
+        CBstr url = AllocBstr(path.c_str());
         HRESULT hr = m_core->put_URL(url.Get());
         if (SUCCEEDED(hr)) ++m_changes;
         return hr;
     }
 
     void SetPosition(double seconds) override {
-        ComRef<IWMPControls> controls;
+        CComRef<IWMPControls> controls;
         if (FAILED(m_core->get_controls(controls.Out())) || !controls) return;
         controls->put_currentPosition(seconds);
     }
@@ -33,7 +34,7 @@ public:
     long HeldReferences() const override { return -1; }
 
 private:
-    ComRef<IWMPCore> m_core;
+    CComRef<IWMPCore> m_core;
     int m_changes = 0;
 };
 

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "win32/Com.h"
+
 namespace {
 
 std::vector<std::wstring> Arguments() {
@@ -45,7 +47,7 @@ int Run() {
         commandLine.options.topmost = true;
         commandLine.options.answerMessageBoxes = true;
     }
-    ComApartment apartment;
+    CComApartment apartment;
     if (FAILED(apartment.Result())) {
         HostLog("CoInitializeEx failed: %s", HresultText(apartment.Result()).c_str());
         return 3;

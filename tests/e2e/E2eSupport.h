@@ -1,8 +1,12 @@
 #pragma once
 // What the end-to-end tests share: the built files, running programs, the plug-in's registration,
 // the companion's installation, media files and the plug-in DLL's load state.
-#include "Holders.h"
 #include "StandinRecords.h"
+#include "win32/Holder.h"
+#include "win32/Pump.h"
+#include "win32/Registry.h"
+#include "win32/TempFolder.h"
+#include "win32/Text.h"
 
 #include <functional>
 #include <string>
@@ -38,26 +42,15 @@ private:
     DWORD m_exit;
 };
 
-// A folder of its own for one test, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::wstring& Path() const { return m_path; }
-    std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
-
-private:
-    std::wstring m_path;
-};
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
-std::wstring MakeMedia(const TempFolder& folder, const std::wstring& name, bool marked);
+// A folder of its own for one test, removed with its contents at the end; its name has a blank.
+CTempFolder MediaFolder();
+std::wstring MakeMedia(const CTempFolder& folder, const std::wstring& name, bool marked);
 
 // The stand-ins copied into a folder, the vendor keys pointing there, and their log named in the
 // environment that the started programs inherit. Undone at the end.
 class CompanionInstall {
 public:
-    explicit CompanionInstall(const TempFolder& folder);
+    explicit CompanionInstall(const CTempFolder& folder);
     ~CompanionInstall();
     const std::wstring& AppPath() const { return m_appPath; }
     std::vector<StandinStart> WaitForStarts(size_t count, DWORD timeoutMs = 10000) const;
@@ -72,9 +65,4 @@ bool PluginDllLoaded();
 // CoFreeUnusedLibraries, then whether the DLL is gone from the process.
 bool FreePluginDll();
 
-bool KeyExists(HKEY root, const std::wstring& path);
-std::vector<std::wstring> ValueNames(HKEY root, const std::wstring& path);
-
-void PumpFor(DWORD ms);
 bool ReplyVisible(HWND reply);
-std::string Narrow(const std::wstring& text);

@@ -1,6 +1,6 @@
 #include "ImportHooks.h"
 
-#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -70,56 +70,20 @@ Hook g_hooks[] = {
     {"GetIconInfo", reinterpret_cast<void*>(&WatchGetIconInfo), reinterpret_cast<void**>(&g_GetIconInfo)},
 };
 
-void WriteSlot(void** slot, void* value) {
-    DWORD old = 0;
-    VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old);
-    *slot = value;
-    VirtualProtect(slot, sizeof(void*), old, &old);
-}
-
-// Calls fn(slot, hook) for each import slot of the module that names one of the hooks.
-template <class Fn>
-int ForEachSlot(HMODULE module, Fn fn) {
-    auto* base = reinterpret_cast<BYTE*>(module);
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!dir.VirtualAddress) return 0;
-    int found = 0;
-    for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
-        if (!desc->OriginalFirstThunk) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            for (auto& hook : g_hooks) {
-                if (strcmp(reinterpret_cast<const char*>(byName->Name), hook.name) != 0) continue;
-                fn(reinterpret_cast<void**>(&slots->u1.Function), hook);
-                ++found;
-            }
-        }
-    }
-    return found;
-}
-
 }  // namespace
 
 bool GdiWatch::Install(HMODULE module) {
-    if (m_module || !module) return false;
-    int found = ForEachSlot(module, [](void** slot, Hook& hook) {
-        *hook.original = *slot;
-        WriteSlot(slot, hook.replacement);
-    });
-    if (found) m_module = module;
-    return found > 0;
+    if (!m_patches.empty() || !module) return false;
+    for (auto& hook : g_hooks) {
+        CImportPatch patch(module, hook.name, hook.replacement);
+        if (!patch.Applied()) continue;
+        *hook.original = patch.Original();
+        m_patches.push_back(std::move(patch));
+    }
+    return !m_patches.empty();
 }
 
-void GdiWatch::Uninstall() {
-    if (!m_module) return;
-    ForEachSlot(m_module, [](void** slot, Hook& hook) { WriteSlot(slot, *hook.original); });
-    m_module = nullptr;
-}
+void GdiWatch::Uninstall() { m_patches.clear(); }
 
 std::vector<HGDIOBJ> GdiWatch::Take() {
     std::vector<HGDIOBJ> made;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "win32/ImportPatch.h"
+
 class GdiWatch {
 public:
     // Redirects the module's imports; false when none of them could be found.
@@ -17,5 +19,5 @@ public:
     size_t TotalMade() const;
 
 private:
-    HMODULE m_module = nullptr;
+    std::vector<CImportPatch> m_patches;
 };

@@ -3,6 +3,7 @@
 // loaded, so that its item-change count starts at zero in this test.
 #include "E2eSupport.h"
 #include "Player.h"
+#include "win32/Com.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ protected:
     std::wstring Marked(const wchar_t* name) { return MakeMedia(m_folder, name, true); }
     std::wstring Plain(const wchar_t* name) { return MakeMedia(m_folder, name, false); }
 
-    ComApartment m_com;
+    CComApartment m_com;
     ScopedRegistration m_registration;
-    TempFolder m_folder;
+    CTempFolder m_folder = MediaFolder();
     CompanionInstall m_companion{m_folder};
 };

@@ -3,6 +3,7 @@
 #include "Capture.h"
 #include "MouseInput.h"
 #include "PaneFixture.h"
+#include "win32/Gdi.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -52,7 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemRun{"AlternatingFromUnmarked", "UMUMUMUMU", "HHHHHHHHH"}),
     [](const ::testing::TestParamInfo<ItemRun>& info) { return std::string(info.param.name); });
 
-class Pane : public PaneFixture {};
+class Pane : public PaneFixture {
+protected:
+    // Starts the player on a marked item, so Reply shows, and rests the mouse on the pane away from
+    // the buttons; gives back the Reply button and the point where the mouse rests.
+    void StartMarkedWithTheMouseAside(Player& player, HWND& reply, POINT& aside) {
+        ASSERT_EQ(S_OK, player.Start(Options({Marked(L"marked.wmv")})));
+        reply = player.ReplyButton();
+        ASSERT_TRUE(ReplyVisible(reply));
+        RECT rc;
+        GetWindowRect(player.Window(), &rc);
+        aside = POINT{rc.left + 20, rc.top + 60};
+        ASSERT_TRUE(MoveMouseTo(aside));
+    }
+};
 
 TEST_F(Pane, ARealClickOnReplyStartsTheCompanionWithTheQuotedPath) {
     std::wstring file = Marked(L"talk with blanks.wmv");
@@ -67,10 +81,10 @@ TEST_F(Pane, ARealClickOnReplyStartsTheCompanionWithTheQuotedPath) {
     const StandinStart& start = starts[0];
     std::wstring program = m_companion.AppPath() + L"\\Vistrel.exe";
     EXPECT_EQ(0, _wcsicmp(program.c_str(), start.program.c_str()))
-        << "expected " << Narrow(program) << ", started " << Narrow(start.program);
-    EXPECT_EQ(Narrow(L"\"" + file + L"\""), Narrow(start.Arguments()));
-    ASSERT_EQ(2u, start.argv.size()) << "the path with blanks was split: " << Narrow(start.cmdline);
-    EXPECT_EQ(Narrow(file), Narrow(start.argv[1]));
+        << "expected " << Utf8(program) << ", started " << Utf8(start.program);
+    EXPECT_EQ(Utf8(L"\"" + file + L"\""), Utf8(start.Arguments()));
+    ASSERT_EQ(2u, start.argv.size()) << "the path with blanks was split: " << Utf8(start.cmdline);
+    EXPECT_EQ(Utf8(file), Utf8(start.argv[1]));
     EXPECT_EQ(SW_SHOWNORMAL, start.show);
 }
 
@@ -111,8 +125,8 @@ struct Faces {
 
 bool LoadFaces(Faces& faces) {
     HMODULE module = GetModuleHandleW(kPluginDllName);
-    GdiObject<HBITMAP> normal(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    GdiObject<HBITMAP> hot(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    CGdiObject<HBITMAP> normal(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    CGdiObject<HBITMAP> hot(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     return normal.Get() && hot.Get() && ReadBitmapPixels(normal.Get(), faces.normal) && ReadBitmapPixels(hot.Get(), faces.hot);
 }
 
@@ -140,7 +154,7 @@ DWORD WaitForPaneOnScreen(HWND pane) {
     wchar_t cls[64] = L"";
     GetClassNameW(top, cls, 64);
     printf("pane at (%ld,%ld); window there: %p class %s, the pane's root %p, visible %d\n", rc.left, rc.top,
-           static_cast<void*>(top), Narrow(cls).c_str(), static_cast<void*>(GetAncestor(pane, GA_ROOT)), IsWindowVisible(pane));
+           static_cast<void*>(top), Utf8(cls).c_str(), static_cast<void*>(GetAncestor(pane, GA_ROOT)), IsWindowVisible(pane));
     return INFINITE;
 }
 
@@ -166,12 +180,9 @@ Look LookOf(HWND reply, const wchar_t* keepAs) {
 
 TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
     Player player;
-    ASSERT_EQ(S_OK, player.Start(Options({Marked(L"marked.wmv")})));
-    HWND reply = player.ReplyButton();
-    ASSERT_TRUE(ReplyVisible(reply));
-    RECT rc;
-    GetWindowRect(player.Window(), &rc);
-    ASSERT_TRUE(MoveMouseTo(POINT{rc.left + 20, rc.top + 60}));
+    HWND reply = nullptr;
+    POINT aside = {};
+    ASSERT_NO_FATAL_FAILURE(StartMarkedWithTheMouseAside(player, reply, aside));
     DWORD waited = WaitForPaneOnScreen(player.FirstPane());
     ASSERT_NE(INFINITE, waited) << "the black pane did not appear on screen";
     printf("the pane was on screen after %lu ms\n", waited);
@@ -181,7 +192,7 @@ TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
     ASSERT_TRUE(HoverOver(reply));
     PumpFor(400);
     Look over = LookOf(reply, L"reply-over.png");
-    ASSERT_TRUE(MoveMouseTo(POINT{rc.left + 20, rc.top + 60}));
+    ASSERT_TRUE(MoveMouseTo(aside));
     PumpFor(400);
     Look after = LookOf(reply, L"reply-after.png");
     printf("mean channel difference to bitmap 112 / 111: before %.1f / %.1f, over %.1f / %.1f, after %.1f / %.1f\n",
@@ -198,12 +209,9 @@ TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
 // The player repaints its whole window, children and frames included, e.g. after it was covered.
 TEST_F(Pane, TheReplyFaceSurvivesAFullRepaintOfThePlayerWindow) {
     Player player;
-    ASSERT_EQ(S_OK, player.Start(Options({Marked(L"marked.wmv")})));
-    HWND reply = player.ReplyButton();
-    ASSERT_TRUE(ReplyVisible(reply));
-    RECT rc;
-    GetWindowRect(player.Window(), &rc);
-    ASSERT_TRUE(MoveMouseTo(POINT{rc.left + 20, rc.top + 60}));
+    HWND reply = nullptr;
+    POINT aside = {};
+    ASSERT_NO_FATAL_FAILURE(StartMarkedWithTheMouseAside(player, reply, aside));
     ASSERT_NE(INFINITE, WaitForPaneOnScreen(player.FirstPane()));
     for (int repaint = 1; repaint <= 3; ++repaint) {
         RedrawWindow(player.Window(), nullptr, nullptr,
@@ -249,8 +257,8 @@ TEST_F(Pane, PrintCommandStartsTheFramePrinterHiddenWithTheFraction) {
         std::vector<StandinStart> starts = m_companion.WaitForStarts(++n);
         ASSERT_EQ(n, starts.size()) << "no frame printer started for " << c.seconds << " s";
         const StandinStart& start = starts.back();
-        EXPECT_NE(std::wstring::npos, start.program.find(L"\\Pictavo.exe")) << Narrow(start.program);
-        EXPECT_EQ("\"" + Narrow(file) + "\"" + c.fraction, Narrow(start.Arguments())) << "at " << c.seconds << " s of 120";
+        EXPECT_NE(std::wstring::npos, start.program.find(L"\\Pictavo.exe")) << Utf8(start.program);
+        EXPECT_EQ("\"" + Utf8(file) + "\"" + c.fraction, Utf8(start.Arguments())) << "at " << c.seconds << " s of 120";
         EXPECT_EQ(SW_HIDE, start.show);
     }
 }

@@ -25,7 +25,7 @@ class PlayerHostCommandLine : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(PlayerHostCommandLine, IsRefusedWithUsageAndExitCode2) {
     const BadLine& bad = GetParam();
-    TempFolder folder;
+    CTempFolder folder = MediaFolder();
     std::wstring arguments = bad.arguments;
     if (bad.script) {
         std::wstring script = folder.File(L"steps.txt");
@@ -33,8 +33,8 @@ TEST_P(PlayerHostCommandLine, IsRefusedWithUsageAndExitCode2) {
         arguments += L" " + Quote(script);
     }
     ProcessResult result = RunHost(arguments);
-    ASSERT_TRUE(result.finished) << "PlayerHost " << Narrow(arguments) << " did not end";
-    EXPECT_EQ(2u, result.exitCode) << "PlayerHost " << Narrow(arguments) << "\n" << result.output;
+    ASSERT_TRUE(result.finished) << "PlayerHost " << Utf8(arguments) << " did not end";
+    EXPECT_EQ(2u, result.exitCode) << "PlayerHost " << Utf8(arguments) << "\n" << result.output;
     EXPECT_NE(std::string::npos, result.output.find("usage: PlayerHost")) << result.output;
 }
 
@@ -65,11 +65,11 @@ protected:
 };
 
 bool ReadPngSize(const std::wstring& path, unsigned& width, unsigned& height) {
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return false;
+    CStdioFile file(_wfopen(path.c_str(), L"rb"));
+    if (!file) return false;
     unsigned char head[24] = {};
-    size_t n = fread(head, 1, sizeof head, f);
-    fclose(f);
+    size_t n = fread(head, 1, sizeof head, file.Get());
+    file.Reset();
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (n != sizeof head || memcmp(head, signature, 8) != 0 || memcmp(head + 12, "IHDR", 4) != 0) return false;
     width = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
@@ -80,7 +80,7 @@ bool ReadPngSize(const std::wstring& path, unsigned& width, unsigned& height) {
 TEST_F(PlayerHostScript, RunsTheStepsPressesReplyAndWritesAPngScreenshot) {
     std::wstring marked = Marked(L"scripted talk.wmv");
     std::wstring shot = m_folder.File(L"shot.png");
-    std::string steps = "expect-reply visible\nhover\nscreenshot " + Narrow(shot) + "\npress\nwait 500\n"
+    std::string steps = "expect-reply visible\nhover\nscreenshot " + Utf8(shot) + "\npress\nwait 500\n"
                         "next\nexpect-reply visible  # change 2 is not counted\n";
     ProcessResult result = RunScript(steps, L"--pane-size 180x130", {marked, Plain(L"plain.wmv")});
     ASSERT_TRUE(result.finished);
@@ -89,13 +89,13 @@ TEST_F(PlayerHostScript, RunsTheStepsPressesReplyAndWritesAPngScreenshot) {
     EXPECT_NE(std::string::npos, result.output.find("script done: 7 step(s), 0 failed")) << result.output;
 
     unsigned width = 0, height = 0;
-    ASSERT_TRUE(ReadPngSize(shot, width, height)) << "no PNG at " << Narrow(shot);
+    ASSERT_TRUE(ReadPngSize(shot, width, height)) << "no PNG at " << Utf8(shot);
     EXPECT_GE(width, 180u);
     EXPECT_GE(height, 230u) << "the pane area below the controls is missing";
 
     std::vector<StandinStart> starts = m_companion.WaitForStarts(1);
     ASSERT_EQ(1u, starts.size()) << "press started no companion\n" << result.output;
-    EXPECT_EQ(Narrow(Quote(marked)), Narrow(starts[0].Arguments()));
+    EXPECT_EQ(Utf8(Quote(marked)), Utf8(starts[0].Arguments()));
 }
 
 TEST_F(PlayerHostScript, AnUnmetExpectationEndsWithExitCode1) {

@@ -5,6 +5,7 @@
 #include "Player.h"
 #include "PluginCatalog.h"
 #include "PluginSlot.h"
+#include "win32/Com.h"
 
 #include <gtest/gtest.h>
 
@@ -35,26 +36,26 @@ protected:
         RunRegsvr32(true);
     }
     void TearDown() override { RunRegsvr32(true); }
-    ComApartment m_com;
+    CComApartment m_com;
 };
 
 TEST_F(Registration, Regsvr32WritesTheClassAndTheUIPluginsEntry) {
-    ASSERT_EQ(0u, RunRegsvr32(false)) << "regsvr32 /s of " << Narrow(PluginDllPath());
+    ASSERT_EQ(0u, RunRegsvr32(false)) << "regsvr32 /s of " << Utf8(PluginDllPath());
 
-    EXPECT_EQ("DravlinPlugin Class", Narrow(ReadRegString(HKEY_CLASSES_ROOT, kClassKey, nullptr)));
+    EXPECT_EQ("DravlinPlugin Class", Utf8(ReadRegString(HKEY_CLASSES_ROOT, kClassKey, nullptr)));
     std::wstring server = ReadRegString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", nullptr);
     EXPECT_EQ(0, _wcsicmp(PluginDllPath().c_str(), server.c_str()))
-        << "InprocServer32 expected " << Narrow(PluginDllPath()) << ", seen " << Narrow(server);
-    EXPECT_EQ("Apartment", Narrow(ReadRegString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"ThreadingModel")));
+        << "InprocServer32 expected " << Utf8(PluginDllPath()) << ", seen " << Utf8(server);
+    EXPECT_EQ("Apartment", Utf8(ReadRegString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"ThreadingModel")));
 
     std::vector<std::wstring> names = ValueNames(HKEY_LOCAL_MACHINE, kEntryKey);
     std::sort(names.begin(), names.end());
     std::vector<std::wstring> expected{L"Capabilities", L"Description", L"FriendlyName"};
     EXPECT_EQ(expected, names) << "values under the UIPlugins entry";
     EXPECT_EQ("res://DravlinPlugin.dll/RT_STRING/#102",
-              Narrow(ReadRegString(HKEY_LOCAL_MACHINE, kEntryKey, L"FriendlyName")));
+              Utf8(ReadRegString(HKEY_LOCAL_MACHINE, kEntryKey, L"FriendlyName")));
     EXPECT_EQ("res://DravlinPlugin.dll/RT_STRING/#103",
-              Narrow(ReadRegString(HKEY_LOCAL_MACHINE, kEntryKey, L"Description")));
+              Utf8(ReadRegString(HKEY_LOCAL_MACHINE, kEntryKey, L"Description")));
 }
 
 TEST_F(Registration, DiscoveredThroughUIPluginsAsASettingsAreaPluginWithResolvedNames) {
@@ -63,11 +64,11 @@ TEST_F(Registration, DiscoveredThroughUIPluginsAsASettingsAreaPluginWithResolved
 
     std::vector<PluginEntry> entries = FindUIPlugins();
     const PluginEntry* ours = FindOurs(entries);
-    ASSERT_NE(nullptr, ours) << "not listed under HKLM\\" << Narrow(kUIPluginsKey);
+    ASSERT_NE(nullptr, ours) << "not listed under HKLM\\" << Utf8(kUIPluginsKey);
     EXPECT_EQ(0x40000004u, ours->capabilities);
     EXPECT_TRUE(ours->IsSettingsArea());
-    EXPECT_EQ("Vistrel Plugin", Narrow(ours->friendlyName));
-    EXPECT_EQ("Description of Vistrel Plugin ", Narrow(ours->description));
+    EXPECT_EQ("Vistrel Plugin", Utf8(ours->friendlyName));
+    EXPECT_EQ("Description of Vistrel Plugin ", Utf8(ours->description));
 }
 
 TEST_F(Registration, CreatedByClassIdAnswersTheDefaultSizeAndReleasesToZero) {
@@ -78,7 +79,7 @@ TEST_F(Registration, CreatedByClassIdAnswersTheDefaultSizeAndReleasesToZero) {
 
     PluginSlot slot(*ours);
     ASSERT_EQ(S_OK, slot.Load());
-    EXPECT_TRUE(PluginDllLoaded()) << "CoCreateInstance did not load " << Narrow(kPluginDllName);
+    EXPECT_TRUE(PluginDllLoaded()) << "CoCreateInstance did not load " << Utf8(kPluginDllName);
     EXPECT_EQ(100, slot.DefaultWidth());
     EXPECT_EQ(100, slot.DefaultHeight());
     slot.Unload();
@@ -155,7 +156,7 @@ TEST_F(Registration, APluginThatFailsToLoadIsReportedWithItsHresultAndTheOthersL
         ASSERT_EQ(1u, player.Plugins().size()) << "the unregistered class should be skipped, ours loaded";
         EXPECT_EQ(0, _wcsicmp(kPluginClsid, player.Plugins()[0]->slot->Entry().clsidText.c_str()));
     }
-    TempFolder folder;
+    CTempFolder folder = MediaFolder();
     std::wstring script = folder.File(L"steps.txt");
     ASSERT_TRUE(WriteFileBytes(script, "wait 10\n"));
     ProcessResult host = RunProcess(L"\"" + PlayerHostPath() + L"\" --script \"" + script + L"\"");

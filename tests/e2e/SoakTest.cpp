@@ -50,7 +50,7 @@ protected:
     void TearDown() override { m_watch.Uninstall(); }
 
     PluginEntry m_entry;
-    OwnedWindow m_parent;
+    COwnedWindow m_parent;
     std::unique_ptr<PlayerCore> m_core;
     GdiWatch m_watch;
     std::wstring m_marked, m_plain;

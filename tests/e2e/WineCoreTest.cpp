@@ -63,15 +63,15 @@ TEST_F(WineCore, ReplyAndPrintReachTheCurrentMediaOfWinesCore) {
     ASSERT_TRUE(ClickWindow(reply));
     std::vector<StandinStart> starts = m_companion.WaitForStarts(1);
     ASSERT_EQ(1u, starts.size()) << "the click started no companion";
-    EXPECT_EQ(Narrow(L"\"" + file + L"\""), Narrow(starts[0].Arguments()));
+    EXPECT_EQ(Utf8(L"\"" + file + L"\""), Utf8(starts[0].Arguments()));
     EXPECT_EQ(SW_SHOWNORMAL, starts[0].show);
 
     player.Print(0);
     starts = m_companion.WaitForStarts(2);
     ASSERT_EQ(2u, starts.size()) << "the Print command started no frame printer";
-    std::string arguments = Narrow(starts[1].Arguments());
+    std::string arguments = Utf8(starts[1].Arguments());
     printf("Pictavo.exe arguments with Wine's core: [%s]\n", arguments.c_str());
-    std::string quoted = "\"" + Narrow(file) + "\" ";
+    std::string quoted = "\"" + Utf8(file) + "\" ";
     EXPECT_EQ(quoted, arguments.substr(0, quoted.size())) << "the file is not the first, quoted argument";
     EXPECT_EQ(SW_HIDE, starts[1].show);
 }

@@ -62,10 +62,20 @@ protected:
     bool WaitFor(BOOL hot, BOOL pressed, HWND capture)
     {
         HWND b = windows.button();
-        return PumpUntil([&] {
+        return PumpUntil(2000, [&] {
             Flags f = FlagsOf(b);
             return f.hot == hot && f.pressed == pressed && GetCapture() == capture;
         });
+    }
+
+    // Moves over the button and holds the left button down there: hot, pressed and captured.
+    void PressInside()
+    {
+        HWND b = windows.button();
+        MoveTo(inside.x, inside.y);
+        ASSERT_TRUE(WaitFor(TRUE, FALSE, b)) << State();
+        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << State();
     }
 
     std::string State() const
@@ -85,7 +95,7 @@ TEST_F(MouseTracking, FollowsTheMouseThroughAClick)
 {
     HWND b = windows.button();
     MoveTo(outside.x, outside.y);
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
     ASSERT_EQ(FlagsOf(b).hot, FALSE);
 
     MoveTo(inside.x, inside.y);
@@ -101,7 +111,7 @@ TEST_F(MouseTracking, FollowsTheMouseThroughAClick)
     ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << "back inside: " << State();
 
     SendMouse(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(PumpUntil([] { return !ParentCommands().empty(); })) << "no click reached the parent";
+    ASSERT_TRUE(PumpUntil(2000, [] { return !ParentCommands().empty(); })) << "no click reached the parent";
     EXPECT_EQ(ParentCommands()[0].first, BN_CLICKED);
     EXPECT_EQ(ParentCommands()[0].second, GetDlgCtrlID(b));
     // The capture is released on button up; the system's own move after the release, with the
@@ -116,15 +126,12 @@ TEST_F(MouseTracking, FollowsTheMouseThroughAClick)
 TEST_F(MouseTracking, ReleasingOutsideSendsNoClick)
 {
     HWND b = windows.button();
-    MoveTo(inside.x, inside.y);
-    ASSERT_TRUE(WaitFor(TRUE, FALSE, b)) << State();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << State();
+    ASSERT_NO_FATAL_FAILURE(PressInside());
     MoveTo(outside.x, outside.y);
     ASSERT_TRUE(WaitFor(FALSE, TRUE, b)) << State();
     SendMouse(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(WaitFor(FALSE, FALSE, nullptr)) << State();
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
     for (const auto &command : ParentCommands())
         EXPECT_NE(command.first, BN_CLICKED) << "a click was reported for a release outside the button";
 }
@@ -169,16 +176,13 @@ TEST_F(MouseTracking, SetCursorShowsTheRecordsCursorWhateverTheHitTest)
 TEST_F(MouseTracking, DisablingTheParentResetsAHeldButton)
 {
     HWND b = windows.button();
-    MoveTo(inside.x, inside.y);
-    ASSERT_TRUE(WaitFor(TRUE, FALSE, b)) << State();
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(WaitFor(TRUE, TRUE, b)) << State();
+    ASSERT_NO_FATAL_FAILURE(PressInside());
     EnableWindow(windows.parent(), FALSE);
     Flags f = FlagsOf(b);
     EXPECT_EQ(f.hot, FALSE);
     EXPECT_EQ(f.pressed, FALSE);
     SendMouse(MOUSEEVENTF_LEFTUP);
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
 }
 
 } // namespace

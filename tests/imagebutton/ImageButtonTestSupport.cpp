@@ -5,9 +5,9 @@
 
 namespace ibtest {
 
-Canvas::Canvas(int width, int height, COLORREF fill)
-    : m_width(width), m_height(height), m_dc(CreateCompatibleDC(nullptr)), m_dib(nullptr),
-      m_previous(nullptr), m_bits(nullptr)
+namespace {
+
+HBITMAP MakeTopDownDib(HDC dc, int width, int height, DWORD **ppBits)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -17,19 +17,20 @@ Canvas::Canvas(int width, int height, COLORREF fill)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void *bits = nullptr;
-    m_dib = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_bits = static_cast<DWORD *>(bits);
-    m_previous = SelectObject(m_dc, m_dib);
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    *ppBits = static_cast<DWORD *>(bits);
+    return dib;
+}
+
+} // namespace
+
+Canvas::Canvas(int width, int height, COLORREF fill)
+    : m_width(width), m_height(height), m_dc(CreateCompatibleDC(nullptr)), m_bits(nullptr),
+      m_dib(MakeTopDownDib(m_dc.Get(), width, height, &m_bits)), m_selection(m_dc.Get(), m_dib.Get())
+{
     DWORD value = GetBValue(fill) | (GetGValue(fill) << 8) | (GetRValue(fill) << 16);
     for (int i = 0; i < width * height; ++i)
         m_bits[i] = value;
-}
-
-Canvas::~Canvas()
-{
-    SelectObject(m_dc, m_previous);
-    DeleteObject(m_dib);
-    DeleteDC(m_dc);
 }
 
 COLORREF Canvas::At(int x, int y) const
@@ -114,24 +115,18 @@ static const char *RegisterParentClass()
 }
 
 ButtonWindows::ButtonWindows(int width, int height, const char *caption, DWORD extraStyle, bool visible)
-    : m_parent(nullptr), m_button(nullptr), m_width(width), m_height(height)
+    : m_button(nullptr), m_width(width), m_height(height)
 {
-    m_parent = CreateWindowExA(0, RegisterParentClass(), "image button test",
-                               WS_POPUP | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 100, 100,
-                               width + 60, height + 60, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    m_parent.Reset(CreateWindowExA(0, RegisterParentClass(), "image button test",
+                                   WS_POPUP | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 100, 100,
+                                   width + 60, height + 60, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
     m_button = AddButton(10, 10, width, height, caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | extraStyle);
-}
-
-ButtonWindows::~ButtonWindows()
-{
-    if (IsWindow(m_parent))
-        DestroyWindow(m_parent);
 }
 
 HWND ButtonWindows::AddButton(int x, int y, int width, int height, const char *caption, DWORD style)
 {
     static int nextId = 2001;
-    return CreateWindowExA(0, "BUTTON", caption, style, x, y, width, height, m_parent,
+    return CreateWindowExA(0, "BUTTON", caption, style, x, y, width, height, m_parent.Get(),
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
                            GetModuleHandleA(nullptr), nullptr);
 }
@@ -153,9 +148,19 @@ DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas &canvas, UIN
     RECT client;
     GetClientRect(button, &client);
     dis.rcItem = client;
-    SendMessageA(m_parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SendMessageA(m_parent.Get(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     GdiFlush();
     return dis;
+}
+
+// Writes the pixels, row by row from the top, into a bitmap that is not selected into any DC.
+static void FillPixels(HBITMAP bitmap, int width, int height, const std::vector<COLORREF> &pixels)
+{
+    CMemoryDc dc(CreateCompatibleDC(nullptr));
+    CSelection selection(dc.Get(), bitmap);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(dc.Get(), x, y, pixels[y * width + x]);
 }
 
 HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> &pixels, int bitsPerPixel)
@@ -171,13 +176,7 @@ HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> 
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap)
         return nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            SetPixel(dc, x, y, pixels[y * width + x]);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    FillPixels(bitmap, width, height, pixels);
     return bitmap;
 }
 
@@ -189,28 +188,17 @@ HBITMAP MakeSolidBitmap(int width, int height, COLORREF color, int bitsPerPixel)
 HICON MakeIconFromPixels(int width, int height, const std::vector<COLORREF> &pixels, BOOL isIcon,
                          DWORD xHotspot, DWORD yHotspot)
 {
-    HDC screen = GetDC(nullptr);
-    HBITMAP color = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, color);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            SetPixel(dc, x, y, pixels[y * width + x]);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    CGdiObject<HBITMAP> color(CreateCompatibleBitmap(CScreenDc().Get(), width, height));
+    FillPixels(color.Get(), width, height, pixels);
     std::vector<BYTE> maskBits(((width + 15) / 16) * 2 * height, 0);
-    HBITMAP mask = CreateBitmap(width, height, 1, 1, maskBits.data());
+    CGdiObject<HBITMAP> mask(CreateBitmap(width, height, 1, 1, maskBits.data()));
     ICONINFO info = {};
     info.fIcon = isIcon;
     info.xHotspot = xHotspot;
     info.yHotspot = yHotspot;
-    info.hbmMask = mask;
-    info.hbmColor = color;
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(color);
-    return icon;
+    info.hbmMask = mask.Get();
+    info.hbmColor = color.Get();
+    return CreateIconIndirect(&info);
 }
 
 HICON MakeSolidIcon(int width, int height, COLORREF color)
@@ -220,12 +208,9 @@ HICON MakeSolidIcon(int width, int height, COLORREF color)
 
 COLORREF PixelOf(HBITMAP bitmap, int x, int y)
 {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return c;
+    CMemoryDc dc(CreateCompatibleDC(nullptr));
+    CSelection selection(dc.Get(), bitmap);
+    return GetPixel(dc.Get(), x, y);
 }
 
 BITMAP InfoOf(HBITMAP bitmap)
@@ -241,11 +226,10 @@ SIZE SizeOfIcon(HICON icon)
     SIZE size = {0, 0};
     if (!GetIconInfo(icon, &info))
         return size;
-    BITMAP bm = InfoOf(info.hbmColor);
+    CGdiObject<HBITMAP> color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bm = InfoOf(color.Get());
     size.cx = bm.bmWidth;
     size.cy = bm.bmHeight;
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
     return size;
 }
 
@@ -254,41 +238,8 @@ COLORREF IconColorAt(HICON icon, int x, int y)
     ICONINFO info = {};
     if (!GetIconInfo(icon, &info))
         return CLR_INVALID;
-    COLORREF c = PixelOf(info.hbmColor, x, y);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    return c;
-}
-
-// Replacing the executable's import slots catches every call that the linked-in module makes.
-static void *PatchImport(const char *function, void *replacement)
-{
-    BYTE *base = reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr));
-    auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
-    auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-    IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto *desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); desc->Name; ++desc)
-    {
-        if (!desc->OriginalFirstThunk)
-            continue;
-        auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->OriginalFirstThunk);
-        auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + desc->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots)
-        {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-            if (strcmp(reinterpret_cast<const char *>(byName->Name), function) != 0)
-                continue;
-            DWORD protection;
-            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
-            void *original = reinterpret_cast<void *>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<DWORD_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
-            return original;
-        }
-    }
-    return nullptr;
+    CGdiObject<HBITMAP> color(info.hbmColor), mask(info.hbmMask);
+    return PixelOf(color.Get(), x, y);
 }
 
 typedef BOOL(WINAPI *DeleteObjectProc)(HGDIOBJ);
@@ -310,24 +261,18 @@ static BOOL WINAPI CountingDestroyIcon(HICON icon)
     return realDestroyIcon(icon);
 }
 
+// Replacing the executable's import slots catches every call that the linked-in module makes.
 DestroyRecorder::DestroyRecorder()
+    : m_deleteObject(GetModuleHandleA(nullptr), "DeleteObject", reinterpret_cast<void *>(CountingDeleteObject)),
+      m_destroyIcon(GetModuleHandleA(nullptr), "DestroyIcon", reinterpret_cast<void *>(CountingDestroyIcon))
 {
     deletedObjects.clear();
     destroyedIcons.clear();
-    realDeleteObject = reinterpret_cast<DeleteObjectProc>(
-        PatchImport("DeleteObject", reinterpret_cast<void *>(CountingDeleteObject)));
-    realDestroyIcon = reinterpret_cast<DestroyIconProc>(
-        PatchImport("DestroyIcon", reinterpret_cast<void *>(CountingDestroyIcon)));
-    m_installed = realDeleteObject && realDestroyIcon;
+    realDeleteObject = reinterpret_cast<DeleteObjectProc>(m_deleteObject.Original());
+    realDestroyIcon = reinterpret_cast<DestroyIconProc>(m_destroyIcon.Original());
 }
 
-DestroyRecorder::~DestroyRecorder()
-{
-    if (realDeleteObject)
-        PatchImport("DeleteObject", reinterpret_cast<void *>(realDeleteObject));
-    if (realDestroyIcon)
-        PatchImport("DestroyIcon", reinterpret_cast<void *>(realDestroyIcon));
-}
+DestroyRecorder::~DestroyRecorder() = default;
 
 int DestroyRecorder::TimesDeleted(HGDIOBJ object) const
 {
@@ -356,7 +301,6 @@ const std::vector<HICON> &DestroyRecorder::Destroyed() const
 }
 
 static std::vector<std::pair<HWND, AfterDestroy>> watched;
-static HHOOK watchHook;
 
 static LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam)
 {
@@ -372,7 +316,7 @@ static LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam)
             w.second.property = GetPropA(ret->hwnd, "ImageButtonOriginalProc");
         }
     }
-    return CallNextHookEx(watchHook, code, wParam, lParam);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 DestroyWatcher::DestroyWatcher(std::vector<HWND> windows)
@@ -380,12 +324,12 @@ DestroyWatcher::DestroyWatcher(std::vector<HWND> windows)
     watched.clear();
     for (HWND w : windows)
         watched.push_back({w, AfterDestroy{false, 0, nullptr}});
-    watchHook = SetWindowsHookExA(WH_CALLWNDPROCRET, WatchDestroy, nullptr, GetCurrentThreadId());
+    m_hook.Reset(SetWindowsHookExA(WH_CALLWNDPROCRET, WatchDestroy, nullptr, GetCurrentThreadId()));
 }
 
 DestroyWatcher::~DestroyWatcher()
 {
-    UnhookWindowsHookEx(watchHook);
+    m_hook.Reset();
     watched.clear();
 }
 
@@ -395,25 +339,6 @@ AfterDestroy DestroyWatcher::Of(HWND hwnd) const
         if (w.first == hwnd)
             return w.second;
     return AfterDestroy{false, 0, nullptr};
-}
-
-bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (done())
-            return true;
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
 }
 
 std::string Describe(COLORREF c)

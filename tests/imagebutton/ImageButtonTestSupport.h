@@ -5,9 +5,13 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "win32/Gdi.h"
+#include "win32/Holder.h"
+#include "win32/ImportPatch.h"
+#include "win32/Pump.h"
 
 namespace ibtest {
 
@@ -16,11 +20,10 @@ class Canvas
 {
 public:
     Canvas(int width, int height, COLORREF fill);
-    ~Canvas();
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;
 
-    HDC dc() const { return m_dc; }
+    HDC dc() const { return m_dc.Get(); }
     int width() const { return m_width; }
     int height() const { return m_height; }
     COLORREF At(int x, int y) const;
@@ -33,10 +36,10 @@ public:
 private:
     int m_width;
     int m_height;
-    HDC m_dc;
-    HBITMAP m_dib;
-    HGDIOBJ m_previous;
+    CMemoryDc m_dc;
     DWORD *m_bits;
+    CGdiObject<HBITMAP> m_dib;
+    CSelection m_selection;
 };
 
 // A hidden top-level parent with one owner-drawn button (id 2001) in it.
@@ -44,11 +47,7 @@ class ButtonWindows
 {
 public:
     ButtonWindows(int width, int height, const char *caption, DWORD extraStyle = 0, bool visible = false);
-    ~ButtonWindows();
-    ButtonWindows(const ButtonWindows &) = delete;
-    ButtonWindows &operator=(const ButtonWindows &) = delete;
-
-    HWND parent() const { return m_parent; }
+    HWND parent() const { return m_parent.Get(); }
     HWND button() const { return m_button; }
     HWND AddButton(int x, int y, int width, int height, const char *caption, DWORD style);
 
@@ -57,7 +56,7 @@ public:
     DRAWITEMSTRUCT PaintButton(HWND button, const Canvas &canvas, UINT itemState) const;
 
 private:
-    HWND m_parent;
+    COwnedWindow m_parent;
     HWND m_button;
     int m_width;
     int m_height;
@@ -87,10 +86,11 @@ public:
     int TimesDestroyed(HICON icon) const;
     const std::vector<HGDIOBJ> &Deleted() const;
     const std::vector<HICON> &Destroyed() const;
-    bool installed() const { return m_installed; }
+    bool installed() const { return m_deleteObject.Applied() && m_destroyIcon.Applied(); }
 
 private:
-    bool m_installed;
+    CImportPatch m_deleteObject;
+    CImportPatch m_destroyIcon;
 };
 
 // What a window's procedure and "ImageButtonOriginalProc" property were right after it handled WM_DESTROY.
@@ -106,9 +106,11 @@ public:
     explicit DestroyWatcher(std::vector<HWND> windows);
     ~DestroyWatcher();
     AfterDestroy Of(HWND hwnd) const;
+
+private:
+    CHook m_hook;
 };
 
-bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs = 2000);
 std::string Describe(COLORREF c);
 
 } // namespace ibtest

@@ -155,40 +155,35 @@ const ImageCase imageCases[] = {
     {"disabled and hot", ODS_DISABLED, TRUE, true, true, disabledColor},
 };
 
-TEST(ClassicPaint, BitmapFollowsTheImageTable)
+// Walks the image table with one kind of image (bitmaps or icons), each made cx by cy in one colour.
+template <class Image, class MakeSolid>
+void ExpectImageFollowsTable(BOOL (*setImages)(HWND, Image, Image, Image), MakeSolid makeSolid, int cx, int cy)
 {
     for (const ImageCase &c : imageCases)
     {
         ButtonWindows windows(120, 40, "Go");
         ASSERT_TRUE(SubclassImageButton(windows.button()));
-        ASSERT_TRUE(SetImageButtonBitmaps(windows.button(), MakeSolidBitmap(16, 12, normalColor),
-                                          c.withDisabled ? MakeSolidBitmap(16, 12, disabledColor) : nullptr,
-                                          c.withHot ? MakeSolidBitmap(16, 12, hotColor) : nullptr));
+        ASSERT_TRUE(setImages(windows.button(), makeSolid(cx, cy, normalColor),
+                              c.withDisabled ? makeSolid(cx, cy, disabledColor) : nullptr,
+                              c.withHot ? makeSolid(cx, cy, hotColor) : nullptr));
         RecordOf(windows.button()).hot = c.hot;
         Canvas canvas(120, 40, backdrop);
         windows.Paint(canvas, c.itemState);
-        POINT at = ExpectedImageOrigin(120, 40, 16, 12, MeasureCaption("Go", 40));
-        EXPECT_EQ(Show(canvas.BoundsOf(c.expected)), Show(RECT{at.x, at.y, at.x + 16, at.y + 12})) << c.name;
-        EXPECT_EQ(canvas.Count(c.expected), 16 * 12) << c.name;
+        POINT at = ExpectedImageOrigin(120, 40, cx, cy, MeasureCaption("Go", 40));
+        EXPECT_EQ(Show(canvas.BoundsOf(c.expected)), Show(RECT{at.x, at.y, at.x + cx, at.y + cy})) << c.name;
+        EXPECT_EQ(canvas.Count(c.expected), cx * cy) << c.name;
     }
+}
+
+TEST(ClassicPaint, BitmapFollowsTheImageTable)
+{
+    ExpectImageFollowsTable(
+        SetImageButtonBitmaps, [](int cx, int cy, COLORREF color) { return MakeSolidBitmap(cx, cy, color); }, 16, 12);
 }
 
 TEST(ClassicPaint, IconFollowsTheImageTable)
 {
-    for (const ImageCase &c : imageCases)
-    {
-        ButtonWindows windows(120, 40, "Go");
-        ASSERT_TRUE(SubclassImageButton(windows.button()));
-        ASSERT_TRUE(SetImageButtonIcons(windows.button(), MakeSolidIcon(16, 16, normalColor),
-                                        c.withDisabled ? MakeSolidIcon(16, 16, disabledColor) : nullptr,
-                                        c.withHot ? MakeSolidIcon(16, 16, hotColor) : nullptr));
-        RecordOf(windows.button()).hot = c.hot;
-        Canvas canvas(120, 40, backdrop);
-        windows.Paint(canvas, c.itemState);
-        POINT at = ExpectedImageOrigin(120, 40, 16, 16, MeasureCaption("Go", 40));
-        EXPECT_EQ(Show(canvas.BoundsOf(c.expected)), Show(RECT{at.x, at.y, at.x + 16, at.y + 16})) << c.name;
-        EXPECT_EQ(canvas.Count(c.expected), 16 * 16) << c.name;
-    }
+    ExpectImageFollowsTable(SetImageButtonIcons, MakeSolidIcon, 16, 16);
 }
 
 TEST(ClassicPaint, DisabledWithoutDisabledImageIsEmbossed)

@@ -15,16 +15,16 @@ class PluginReply : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_TRUE(SUCCEEDED(apartment.Result()));
         dll = library.Module();
         ASSERT_NE(dll, nullptr) << "cannot load " << DRAVLIN_PLUGIN_DLL;
-        plugin = library.CreatePlugin();
-        ASSERT_NE(plugin, nullptr) << "the class object made no plug-in";
+        plugin.Reset(library.CreatePlugin());
+        ASSERT_NE(plugin.Get(), nullptr) << "the class object made no plug-in";
 
-        host = CreateWindowExA(0, "STATIC", "player", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(host, nullptr);
-        ASSERT_EQ(plugin->Create(host, &pane), S_OK);
+        host.Reset(CreateWindowExA(0, "STATIC", "player", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr));
+        ASSERT_NE(host.Get(), nullptr);
+        ASSERT_EQ(plugin->Create(host.Get(), &pane), S_OK);
         reply = GetDlgItem(pane, 2001);
         ASSERT_NE(reply, nullptr);
     }
@@ -34,11 +34,9 @@ protected:
         if (plugin)
         {
             plugin->Destroy();
-            plugin->Release();
+            plugin.Reset();
         }
-        if (host)
-            DestroyWindow(host);
-        CoUninitialize();
+        host.Reset();
     }
 
     DRAWITEMSTRUCT PaintReply(const Canvas &canvas)
@@ -58,11 +56,12 @@ protected:
     // The 150 x 108 face fills the button; with the caption limit the image stands one pixel right.
     ::testing::AssertionResult ShowsBitmap(const Canvas &canvas, int id)
     {
-        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(dll, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+        CGdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(LoadImageA(dll, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
         if (!bitmap)
             return ::testing::AssertionFailure() << "bitmap " << id << " is not in the DLL";
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, bitmap);
+        CMemoryDc memory(CreateCompatibleDC(nullptr));
+        HDC dc = memory.Get();
+        CSelection selection(dc, bitmap.Get());
         int wrong = 0;
         std::string first;
         for (int y = 0; y < 108; ++y)
@@ -77,18 +76,16 @@ protected:
                             Describe(expected) + ", saw " + Describe(canvas.At(x + 1, y));
             }
         }
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
         if (wrong)
             return ::testing::AssertionFailure() << wrong << " pixels differ from bitmap " << id << ", first " << first;
         return ::testing::AssertionSuccess();
     }
 
+    CComApartment apartment{COINIT_APARTMENTTHREADED};
     PluginLibrary library;
     HMODULE dll = nullptr;
-    IWMPPluginUI *plugin = nullptr;
-    HWND host = nullptr;
+    CComRef<IWMPPluginUI> plugin;
+    COwnedWindow host;
     HWND pane = nullptr;
     HWND reply = nullptr;
 };
@@ -111,7 +108,7 @@ TEST_F(PluginReply, ShowsBitmap112AndBitmap111WhileHot)
     input.mi.dx = (over.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
     input.mi.dy = (over.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
     SendInput(1, &input, sizeof(input));
-    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == reply; })) << "the mouse over Reply did not capture it";
+    ASSERT_TRUE(PumpUntil(2000, [&] { return GetCapture() == reply; })) << "the mouse over Reply did not capture it";
 
     Canvas hot(150, 108, RGB(255, 0, 255));
     PaintReply(hot);
@@ -121,7 +118,7 @@ TEST_F(PluginReply, ShowsBitmap112AndBitmap111WhileHot)
     input.mi.dx = ((rc.right + 300) * 65536) / GetSystemMetrics(SM_CXSCREEN);
     input.mi.dy = ((rc.bottom + 300) * 65536) / GetSystemMetrics(SM_CYSCREEN);
     SendInput(1, &input, sizeof(input));
-    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; })) << "leaving Reply kept the capture";
+    ASSERT_TRUE(PumpUntil(2000, [&] { return GetCapture() == nullptr; })) << "leaving Reply kept the capture";
     Canvas left(150, 108, RGB(255, 0, 255));
     PaintReply(left);
     EXPECT_TRUE(ShowsBitmap(left, 112)) << "after the mouse left";

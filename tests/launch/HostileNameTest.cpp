@@ -86,18 +86,15 @@ TEST_P(HostileNameTest, StartsWithTheNameAsItselfOrNotAtAll)
     const StandinStart& start = starts[0];
     const bool bPrint = id == kPrintId;
     std::wstring expected = L"\"" + url + L"\"" + (bPrint ? L" 0.250000 " : L"");
-    EXPECT_EQ(expected, start.Arguments()) << "expected [" << Narrow(expected) << "], seen ["
-                                           << Narrow(start.Arguments()) << "]";
-    ASSERT_EQ(bPrint ? 3u : 2u, start.argv.size()) << "command line: " << Narrow(start.cmdline);
-    EXPECT_EQ(url, start.argv[1]) << "seen " << Narrow(start.argv[1]);
+    EXPECT_EQ(expected, start.Arguments()) << "expected [" << Utf8(expected) << "], seen ["
+                                           << Utf8(start.Arguments()) << "]";
+    ASSERT_EQ(bPrint ? 3u : 2u, start.argv.size()) << "command line: " << Utf8(start.cmdline);
+    EXPECT_EQ(url, start.argv[1]) << "seen " << Utf8(start.argv[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Launch, HostileNameTest,
     ::testing::Combine(::testing::ValuesIn(kHostileNames), ::testing::Values(kReplyId, kPrintId)),
-    [](const ::testing::TestParamInfo<HostileNameTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
-    });
+    CommandCaseName());
 
 }  // namespace

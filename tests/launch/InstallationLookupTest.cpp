@@ -91,7 +91,7 @@ TEST_P(NotInstalledTest, ShowsTheMessageBoxOnceAndStartsNothing)
     ASSERT_EQ(1u, catcher.Boxes().size()) << "message boxes shown for one command";
     const MessageBoxCatcher::Box& box = catcher.Boxes()[0];
     EXPECT_EQ(L"Vistrel not installed", box.text);
-    EXPECT_EQ(L"", box.caption) << "caption seen: " << Narrow(box.caption);
+    EXPECT_EQ(L"", box.caption) << "caption seen: " << Utf8(box.caption);
     EXPECT_EQ(GetAncestor(hwndPane, GA_ROOT), box.hwndOwner) << "the box belongs to the pane's window";
     EXPECT_TRUE(box.hasOk);
     EXPECT_FALSE(box.hasCancel) << "MB_OK has a single button";
@@ -102,10 +102,7 @@ TEST_P(NotInstalledTest, ShowsTheMessageBoxOnceAndStartsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Lookup, NotInstalledTest,
     ::testing::Combine(::testing::ValuesIn(kNotInstalledCases), ::testing::Values(kReplyId, kPrintId)),
-    [](const ::testing::TestParamInfo<NotInstalledTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
-    });
+    CommandCaseName());
 
 TEST_F(LaunchTest, CurrentVersionChangedBetweenCommandsTakesEffectOnTheNext)
 {
@@ -249,25 +246,29 @@ struct ViewCase {
 
 void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
+// CURRENTVERSION = version and version\AppPath = the directory, both in one registry view.
+void InstallInView(CompanionRegistry& r, const std::string& version, const std::string& directory,
+                   REGSAM samView)
+{
+    r.SetCurrentVersion(version, HKEY_LOCAL_MACHINE, samView);
+    r.SetAppPath(version, directory, HKEY_LOCAL_MACHINE, samView);
+}
+
 const ViewCase kViewCases[] = {
     {"Only32BitView",
      [](CompanionRegistry& r, const std::string& a, const std::string&) {
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetAppPath("2.0", a, HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         InstallInView(r, "2.0", a, KEY_WOW64_32KEY);
      },
      Seen::A, Seen::A},
     {"Only64BitView",
      [](CompanionRegistry& r, const std::string&, const std::string& b) {
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-         r.SetAppPath("2.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         InstallInView(r, "2.0", b, KEY_WOW64_64KEY);
      },
      Seen::B, Seen::B},
     {"BothViews",
      [](CompanionRegistry& r, const std::string& a, const std::string& b) {
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetAppPath("2.0", a, HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetCurrentVersion("3.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-         r.SetAppPath("3.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         InstallInView(r, "2.0", a, KEY_WOW64_32KEY);
+         InstallInView(r, "3.0", b, KEY_WOW64_64KEY);
      },
      Seen::A, Seen::B},
     {"VersionKeyOnlyIn64BitView",
@@ -279,8 +280,7 @@ const ViewCase kViewCases[] = {
     {"VendorKeyWithoutVersionIn32BitView",
      [](CompanionRegistry& r, const std::string&, const std::string& b) {
          r.SetCurrentVersion("", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
-         r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
-         r.SetAppPath("2.0", b, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+         InstallInView(r, "2.0", b, KEY_WOW64_64KEY);
      },
      Seen::NotInstalled, Seen::B},
 };
@@ -292,17 +292,14 @@ class RegistryViewTest : public LaunchTest, public ::testing::WithParamInterface
 // Whether a value written to the 64-bit view can be read in the 32-bit one.
 bool ViewsAreShared()
 {
-    HKEY hkey = nullptr;
     const char kProbe[] = "Software\\Orbanek\\Vistrel\\ViewProbe";
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
-                        nullptr, &hkey, nullptr) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(hkey);
-    bool bShared = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, KEY_READ | KEY_WOW64_32KEY, &hkey) ==
-                   ERROR_SUCCESS;
-    if (bShared)
-        RegCloseKey(hkey);
-    return bShared;
+    {
+        CRegKey probe;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
+                            nullptr, probe.Out(), nullptr) != ERROR_SUCCESS)
+            return false;
+    }
+    return static_cast<bool>(OpenKey(HKEY_LOCAL_MACHINE, Wide(kProbe), KEY_READ | KEY_WOW64_32KEY));
 }
 
 TEST_P(RegistryViewTest, ReadsBothKeysFromOneView)
@@ -355,7 +352,7 @@ TEST_F(LaunchTest, AppPathOutsideAsciiIsReadInTheAnsiCodePage)
     Command(kReplyId);
 
     std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Narrow(directory);
+    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Utf8(directory);
     EXPECT_TRUE(catcher.Boxes().empty());
     EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", starts[0].program));
 }

@@ -10,34 +10,10 @@ const wchar_t kParentClass[] = L"DravlinLaunchTestParent";
 
 thread_local MessageBoxCatcher* t_pCatcher = nullptr;
 
-void DeleteTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE hFind = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = fd.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(hFind, &fd));
-        FindClose(hFind);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 void RemoveVendorKeys(HKEY hkeyRoot, REGSAM samView)
 {
-    HKEY hkeyParent = nullptr;
-    if (RegOpenKeyExA(hkeyRoot, kVendorParent, 0, KEY_ALL_ACCESS | samView, &hkeyParent) ==
-        ERROR_SUCCESS) {
-        RegDeleteTreeA(hkeyParent, "Vistrel");
-        RegCloseKey(hkeyParent);
-    }
+    if (CRegKey parent = OpenKey(hkeyRoot, Wide(kVendorParent), KEY_ALL_ACCESS | samView))
+        RegDeleteTreeA(parent.Get(), "Vistrel");
     RegDeleteKeyExA(hkeyRoot, kVendorKey, samView, 0);
     // Only if empty: fails when anything else lives there.
     RegDeleteKeyExA(hkeyRoot, kVendorParent, samView, 0);
@@ -46,28 +22,20 @@ void RemoveVendorKeys(HKEY hkeyRoot, REGSAM samView)
 void WriteValue(HKEY hkeyRoot, const std::string& subKey, const char* pszName, DWORD dwType,
                 const std::string& bytes, REGSAM samView = 0)
 {
-    HKEY hkey = nullptr;
+    CRegKey key;
     LONG lStatus = RegCreateKeyExA(hkeyRoot, subKey.c_str(), 0, nullptr, 0, KEY_WRITE | samView,
-                                   nullptr, &hkey, nullptr);
+                                   nullptr, key.Out(), nullptr);
     ASSERT_EQ(ERROR_SUCCESS, lStatus) << "creating " << subKey;
-    lStatus = RegSetValueExA(hkey, pszName, 0, dwType,
+    lStatus = RegSetValueExA(key.Get(), pszName, 0, dwType,
                              reinterpret_cast<const BYTE*>(bytes.data()),
                              static_cast<DWORD>(bytes.size()));
-    RegCloseKey(hkey);
+    key.Reset();
     ASSERT_EQ(ERROR_SUCCESS, lStatus) << "writing " << subKey << "\\" << pszName;
 }
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-std::wstring TestTempRoot()
-{
-    wchar_t wszTemp[MAX_PATH];
-    GetTempPathW(MAX_PATH, wszTemp);
-    return std::wstring(wszTemp) + L"dravlin-launch-" + std::to_wstring(GetCurrentProcessId()) +
-           L"-" + std::to_wstring(GetTickCount());
 }
 
 }  // namespace
@@ -98,24 +66,12 @@ bool HasTwoRegistryViews()
 #endif
 }
 
-std::string Narrow(const std::wstring& w)
-{
-    if (w.empty())
-        return std::string();
-    int cb = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0,
-                                 nullptr, nullptr);
-    std::string s(static_cast<size_t>(cb), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &s[0], cb, nullptr,
-                        nullptr);
-    return s;
-}
-
 ::testing::AssertionResult SamePath(const std::wstring& expected, const std::wstring& actual)
 {
     if (CompareStringOrdinal(expected.c_str(), -1, actual.c_str(), -1, TRUE) == CSTR_EQUAL)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "expected path [" << Narrow(expected) << "], seen [" << Narrow(actual) << "]";
+           << "expected path [" << Utf8(expected) << "], seen [" << Utf8(actual) << "]";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,14 +120,13 @@ void CompanionRegistry::Install(const std::string& version, const std::wstring& 
 MessageBoxCatcher::MessageBoxCatcher()
 {
     t_pCatcher = this;
-    m_hhook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
-    EXPECT_NE(nullptr, m_hhook) << "WH_CBT hook on the test thread, error " << GetLastError();
+    m_hook.Reset(SetWindowsHookExW(WH_CBT, CbtProc, nullptr, GetCurrentThreadId()));
+    EXPECT_TRUE(m_hook) << "WH_CBT hook on the test thread, error " << GetLastError();
 }
 
 MessageBoxCatcher::~MessageBoxCatcher()
 {
-    if (m_hhook)
-        UnhookWindowsHookEx(m_hhook);
+    m_hook.Reset();
     t_pCatcher = nullptr;
 }
 
@@ -215,18 +170,17 @@ void MessageBoxCatcher::Catch(HWND hwnd)
 
 void LaunchTest::SetUp()
 {
-    m_comInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    m_tempRoot = TestTempRoot();
-    ASSERT_TRUE(CreateDirectoryW(m_tempRoot.c_str(), nullptr)) << Narrow(m_tempRoot);
-    logPath = m_tempRoot + L"\\starts.log";
+    m_tempRoot = CTempFolder::Create(L"dravlin-launch");
+    ASSERT_TRUE(m_tempRoot) << "no temporary folder, error " << GetLastError();
+    logPath = m_tempRoot.File(L"starts.log");
     SetEnvironmentVariableW(L"DRAVLIN_STANDIN_LOG", logPath.c_str());
     SetEnvironmentVariableW(L"DRAVLIN_STANDIN_SHOW", nullptr);
 
     SetMedia(L"D:\\Media\\talk.wmv");
 
     ASSERT_NE(nullptr, m_library.Module()) << "loading " << DRAVLIN_PLUGIN_DLL << ", error " << GetLastError();
-    m_pPlugin = m_library.CreatePlugin();
-    ASSERT_NE(nullptr, m_pPlugin) << "the class object made no plug-in";
+    m_pPlugin.Reset(m_library.CreatePlugin());
+    ASSERT_NE(nullptr, m_pPlugin.Get()) << "the class object made no plug-in";
     ASSERT_EQ(S_OK, m_pPlugin->SetCore(&core));
 
     WNDCLASSW wc = {};
@@ -234,10 +188,10 @@ void LaunchTest::SetUp()
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kParentClass;
     RegisterClassW(&wc);
-    m_hwndParent = CreateWindowExW(0, kParentClass, L"launch test", WS_OVERLAPPEDWINDOW, 0, 0, 400,
-                                   300, nullptr, nullptr, wc.hInstance, nullptr);
-    ASSERT_NE(nullptr, m_hwndParent) << "a top-level window needs a display";
-    ASSERT_EQ(S_OK, m_pPlugin->Create(m_hwndParent, &hwndPane));
+    m_hwndParent.Reset(CreateWindowExW(0, kParentClass, L"launch test", WS_OVERLAPPEDWINDOW, 0, 0, 400,
+                                       300, nullptr, nullptr, wc.hInstance, nullptr));
+    ASSERT_NE(nullptr, m_hwndParent.Get()) << "a top-level window needs a display";
+    ASSERT_EQ(S_OK, m_pPlugin->Create(m_hwndParent.Get(), &hwndPane));
     ASSERT_TRUE(IsWindow(hwndPane));
 }
 
@@ -246,11 +200,9 @@ void LaunchTest::TearDown()
     if (m_pPlugin) {
         m_pPlugin->Destroy();
         m_pPlugin->SetCore(nullptr);
-        m_pPlugin->Release();
-        m_pPlugin = nullptr;
+        m_pPlugin.Reset();
     }
-    if (m_hwndParent)
-        DestroyWindow(m_hwndParent);
+    m_hwndParent.Reset();
     if (!m_previousDirectory.empty())
         SetCurrentDirectoryW(m_previousDirectory.c_str());
     for (const std::wstring& path : m_planted) {
@@ -260,20 +212,13 @@ void LaunchTest::TearDown()
     registry.Clear();
     SetEnvironmentVariableW(L"DRAVLIN_STANDIN_LOG", nullptr);
     // Stand-ins still exiting keep their files for a moment.
-    for (int attempt = 0; attempt < 20 && !m_tempRoot.empty(); ++attempt) {
-        DeleteTree(m_tempRoot);
-        if (GetFileAttributesW(m_tempRoot.c_str()) == INVALID_FILE_ATTRIBUTES)
-            break;
-        Sleep(100);
-    }
-    if (m_comInitialized)
-        CoUninitialize();
+    m_tempRoot.Reset();
 }
 
 std::wstring LaunchTest::MakeInstallation(const std::wstring& name)
 {
-    std::wstring directory = m_tempRoot + L"\\" + name;
-    EXPECT_TRUE(CreateDirectoryW(directory.c_str(), nullptr)) << Narrow(directory);
+    std::wstring directory = m_tempRoot.File(name);
+    EXPECT_TRUE(CreateDirectoryW(directory.c_str(), nullptr)) << Utf8(directory);
     EXPECT_TRUE(CopyFileW(WinePath(VISTREL_STANDIN_EXE).c_str(),
                           (directory + L"\\Vistrel.exe").c_str(), FALSE));
     EXPECT_TRUE(CopyFileW(WinePath(PICTAVO_STANDIN_EXE).c_str(),
@@ -286,14 +231,14 @@ void LaunchTest::PlantProgramsAtDriveRoot()
     wchar_t wszCurrent[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, wszCurrent);
     m_previousDirectory = wszCurrent;
-    ASSERT_TRUE(SetCurrentDirectoryW(m_tempRoot.c_str()));
-    std::wstring root = m_tempRoot.substr(0, 3);  // "C:\"
+    ASSERT_TRUE(SetCurrentDirectoryW(m_tempRoot.Path().c_str()));
+    std::wstring root = m_tempRoot.Path().substr(0, 3);  // "C:\"
     const std::pair<const char*, const wchar_t*> programs[] = {
         {VISTREL_STANDIN_EXE, L"Vistrel.exe"}, {PICTAVO_STANDIN_EXE, L"Pictavo.exe"}};
     for (const auto& program : programs) {
         std::wstring target = root + program.second;
         ASSERT_TRUE(CopyFileW(WinePath(program.first).c_str(), target.c_str(), FALSE))
-            << Narrow(target);
+            << Utf8(target);
         m_planted.push_back(target);
     }
 }
@@ -321,6 +266,27 @@ std::vector<StandinStart> LaunchTest::WaitForStarts(size_t count)
     return WaitForStandinRecords(logPath, count, 20000);
 }
 
+void LaunchTest::ExpectOneStartOf(const std::wstring& directory, const wchar_t* pszProgram,
+                                  StandinStart& start)
+{
+    std::vector<StandinStart> starts = WaitForStarts(1);
+    ASSERT_EQ(1u, starts.size()) << Utf8(pszProgram) << " was not started";
+    start = starts[0];
+    EXPECT_TRUE(SamePath(directory + L"\\" + pszProgram, start.program));
+}
+
+void LaunchTest::ExpectTwoCommandsStartTwoProcesses(UINT id)
+{
+    registry.Install("2.0", MakeInstallation(L"Vistrel"));
+
+    Command(id);
+    Command(id);
+
+    std::vector<StandinStart> starts = WaitForStarts(2);
+    ASSERT_EQ(2u, starts.size());
+    EXPECT_NE(starts[0].pid, starts[1].pid);
+}
+
 void LaunchTest::ExpectNothingStarted()
 {
     std::wstring marker = WinePath(VISTREL_STANDIN_EXE);
@@ -330,16 +296,15 @@ void LaunchTest::ExpectNothingStarted()
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessW(marker.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
                                nullptr, nullptr, &si, &pi));
-    WaitForSingleObject(pi.hProcess, 20000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    CHandle process(pi.hProcess), thread(pi.hThread);
+    WaitForSingleObject(process.Get(), 20000);
     // A start made before the marker would be written by now, or very soon after it.
     Sleep(300);
     std::vector<StandinStart> starts = ReadStandinRecords(logPath);
-    ASSERT_FALSE(starts.empty()) << "the marker start left no record in " << Narrow(logPath);
+    ASSERT_FALSE(starts.empty()) << "the marker start left no record in " << Utf8(logPath);
     std::wstring seen;
     for (const StandinStart& start : starts)
         seen += L"\n  " + start.cmdline;
-    EXPECT_EQ(1u, starts.size()) << "expected no start besides the marker, seen:" << Narrow(seen);
+    EXPECT_EQ(1u, starts.size()) << "expected no start besides the marker, seen:" << Utf8(seen);
     EXPECT_EQ(L"marker", starts.back().Arguments());
 }

@@ -13,6 +13,11 @@
 #include "FakeCore.h"
 #include "StandinRecords.h"
 #include "PluginLibrary.h"
+#include "win32/Com.h"
+#include "win32/Holder.h"
+#include "win32/Registry.h"
+#include "win32/TempFolder.h"
+#include "win32/Text.h"
 
 const UINT kPrintId = 2000;
 const UINT kReplyId = 2001;
@@ -67,7 +72,7 @@ private:
     static LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam);
     void Catch(HWND hwnd);
 
-    HHOOK m_hhook = nullptr;
+    CHook m_hook;
     std::vector<HWND> m_seen;
     std::vector<Box> m_boxes;
 };
@@ -96,9 +101,13 @@ protected:
     void DetachCore();
 
     std::vector<StandinStart> WaitForStarts(size_t count);
+    // Waits for the one start the command made and expects it of the program in the directory.
+    void ExpectOneStartOf(const std::wstring& directory, const wchar_t* pszProgram, StandinStart& start);
     // Proves that nothing was started by the commands so far: starts a stand-in directly as a
     // marker and expects its record to be the only one.
     void ExpectNothingStarted();
+    // Two commands with the id, one after the other, start two instances of the program.
+    void ExpectTwoCommandsStartTwoProcesses(UINT id);
 
     CFakeCore core;
     CFakeMedia media;
@@ -107,16 +116,24 @@ protected:
     HWND hwndPane = nullptr;
 
 private:
+    CComApartment m_apartment;
     PluginLibrary m_library;
-    IWMPPluginUI* m_pPlugin = nullptr;
-    HWND m_hwndParent = nullptr;
-    std::wstring m_tempRoot;
+    CComRef<IWMPPluginUI> m_pPlugin;
+    COwnedWindow m_hwndParent;
+    CTempFolder m_tempRoot;
     std::wstring m_previousDirectory;
     std::vector<std::wstring> m_planted;
-    bool m_comInitialized = false;
 };
 
 // "path" compared without regard to case, as the file system does.
 ::testing::AssertionResult SamePath(const std::wstring& expected, const std::wstring& actual);
 
-std::string Narrow(const std::wstring& w);
+// The test name of a case run for each command: the case's name, then "_Reply" or "_Print".
+struct CommandCaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Case, UINT>>& info) const
+    {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
+    }
+};

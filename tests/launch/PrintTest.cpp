@@ -18,12 +18,10 @@ TEST_F(LaunchTest, PrintStartsPictavoHiddenWithFileAndFraction)
     MessageBoxCatcher catcher;
     EXPECT_EQ(0, Command(kPrintId));
 
-    std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "Pictavo.exe was not started";
-    const StandinStart& start = starts[0];
-    EXPECT_TRUE(SamePath(directory + L"\\Pictavo.exe", start.program));
+    StandinStart start;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneStartOf(directory, L"Pictavo.exe", start));
     EXPECT_EQ(L"\"D:\\Media\\talk.wmv\" 0.250000 ", start.Arguments())
-        << "command line: " << Narrow(start.cmdline);
+        << "command line: " << Utf8(start.cmdline);
     ASSERT_EQ(3u, start.argv.size());
     EXPECT_EQ(L"D:\\Media\\talk.wmv", start.argv[1]);
     EXPECT_EQ(L"0.250000", start.argv[2]);
@@ -96,7 +94,7 @@ TEST_P(PrintFractionTest, PassesTheFractionBetweenBlanks)
     std::vector<StandinStart> starts = WaitForStarts(1);
     ASSERT_EQ(1u, starts.size()) << "Pictavo.exe was not started";
     EXPECT_EQ(L"\"D:\\Media\\talk.wmv\" " + std::wstring(c.fraction) + L" ", starts[0].Arguments())
-        << "command line: " << Narrow(starts[0].cmdline);
+        << "command line: " << Utf8(starts[0].cmdline);
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, PrintFractionTest, ::testing::ValuesIn(kFractionCases),
@@ -158,14 +156,7 @@ TEST_F(LaunchTest, PrintDurationComesFromTheControlsCurrentItem)
 
 TEST_F(LaunchTest, SecondPrintStartsASecondInstance)
 {
-    registry.Install("2.0", MakeInstallation(L"Vistrel"));
-
-    Command(kPrintId);
-    Command(kPrintId);
-
-    std::vector<StandinStart> starts = WaitForStarts(2);
-    ASSERT_EQ(2u, starts.size());
-    EXPECT_NE(starts[0].pid, starts[1].pid);
+    ExpectTwoCommandsStartTwoProcesses(kPrintId);
 }
 
 }  // namespace

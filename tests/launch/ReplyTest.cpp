@@ -14,11 +14,9 @@ TEST_F(LaunchTest, ReplyStartsVistrelWithTheQuotedFileShownNormally)
     MessageBoxCatcher catcher;
     EXPECT_EQ(0, Command(kReplyId));
 
-    std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "Vistrel.exe was not started";
-    const StandinStart& start = starts[0];
-    EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", start.program));
-    EXPECT_EQ(L"\"D:\\Media\\talk.wmv\"", start.Arguments()) << "command line: " << Narrow(start.cmdline);
+    StandinStart start;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneStartOf(directory, L"Vistrel.exe", start));
+    EXPECT_EQ(L"\"D:\\Media\\talk.wmv\"", start.Arguments()) << "command line: " << Utf8(start.cmdline);
     ASSERT_EQ(2u, start.argv.size());
     EXPECT_EQ(L"D:\\Media\\talk.wmv", start.argv[1]);
     EXPECT_EQ(SW_SHOWNORMAL, start.show);
@@ -33,7 +31,7 @@ TEST_F(LaunchTest, ReplyFromAnInstallationPathWithBlanks)
     Command(kReplyId);
 
     std::vector<StandinStart> starts = WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Narrow(directory);
+    ASSERT_EQ(1u, starts.size()) << "nothing started from " << Utf8(directory);
     EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", starts[0].program));
     ASSERT_EQ(2u, starts[0].argv.size());
     EXPECT_EQ(L"D:\\Media\\talk.wmv", starts[0].argv[1]);
@@ -76,8 +74,8 @@ TEST_P(ReplyUrlTest, ArrivesAsExactlyOneArgument)
     std::vector<StandinStart> starts = WaitForStarts(1);
     ASSERT_EQ(1u, starts.size()) << "Vistrel.exe was not started";
     const StandinStart& start = starts[0];
-    ASSERT_EQ(2u, start.argv.size()) << "command line: " << Narrow(start.cmdline);
-    EXPECT_EQ(std::wstring(c.url), start.argv[1]) << "command line: " << Narrow(start.cmdline);
+    ASSERT_EQ(2u, start.argv.size()) << "command line: " << Utf8(start.cmdline);
+    EXPECT_EQ(std::wstring(c.url), start.argv[1]) << "command line: " << Utf8(start.cmdline);
     if (c.arguments) {
         EXPECT_EQ(std::wstring(c.arguments), start.Arguments());
     }
@@ -103,14 +101,7 @@ TEST_F(LaunchTest, ReplyRunsForAnyNotificationCode)
 
 TEST_F(LaunchTest, SecondReplyStartsASecondInstance)
 {
-    registry.Install("2.0", MakeInstallation(L"Vistrel"));
-
-    Command(kReplyId);
-    Command(kReplyId);
-
-    std::vector<StandinStart> starts = WaitForStarts(2);
-    ASSERT_EQ(2u, starts.size());
-    EXPECT_NE(starts[0].pid, starts[1].pid);
+    ExpectTwoCommandsStartTwoProcesses(kReplyId);
 }
 
 TEST_F(LaunchTest, ReplyReleasesWhatItAsksTheCoreFor)
@@ -178,9 +169,6 @@ TEST_P(NoMediaTest, DoesNothingAndShowsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Command, NoMediaTest,
     ::testing::Combine(::testing::ValuesIn(kNoMediaCases), ::testing::Values(kReplyId, kPrintId)),
-    [](const ::testing::TestParamInfo<NoMediaTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
-    });
+    CommandCaseName());
 
 }  // namespace

@@ -29,7 +29,7 @@ public:
                                    nullptr)),
           m_hIo(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_hStop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
-        if (!m_hPipe.Valid() || !m_hIo.Get() || !m_hStop.Get())
+        if (!m_hPipe || !m_hIo || !m_hStop)
             throw std::runtime_error("the pipe could not be made");
         m_thread = std::thread([this, fWrite] { Serve(fWrite); });
     }
@@ -42,7 +42,7 @@ public:
         SetEvent(m_hStop.Get());
         if (m_thread.joinable())
             m_thread.join();
-        m_hPipe.Close();
+        m_hPipe.Reset();
     }
 
     unsigned long long BytesWritten() const { return m_cbWritten; }
@@ -99,7 +99,7 @@ private:
         }
     }
 
-    CHandle m_hPipe;
+    CFile m_hPipe;
     CHandle m_hIo;
     CHandle m_hStop;
     std::atomic<unsigned long long> m_cbWritten{0};

@@ -81,7 +81,7 @@ std::vector<Fixture> Fixtures()
 class MarkerFixtureTest : public ::testing::Test
 {
 protected:
-    CTempDir m_dir;
+    CTempFolder m_dir = ScratchFolder();
 };
 
 TEST_F(MarkerFixtureTest, AnswersWhetherTheBytesContainTheMarker)
@@ -143,7 +143,7 @@ class MarkerReadCaseTest : public ::testing::TestWithParam<ReadCase>
 protected:
     bool Check(const std::wstring& strPath) const { return CheckMarkedFileWith(strPath.c_str(), GetParam().Settings()); }
 
-    CTempDir m_dir;
+    CTempFolder m_dir = ScratchFolder();
 };
 
 // Alone, most cases are shorter than a vector step; with padding around them

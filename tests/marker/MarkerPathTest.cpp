@@ -14,7 +14,7 @@ const std::string kMarker = "$dravlin";
 class MarkerPathTest : public ::testing::Test
 {
 protected:
-    CTempDir m_dir;
+    CTempFolder m_dir = ScratchFolder();
 };
 
 TEST_F(MarkerPathTest, NullUrlIsUnmarked)
@@ -36,8 +36,8 @@ TEST_F(MarkerPathTest, FileThatIsLockedAgainstReadingIsUnmarked)
 {
     const std::wstring strPath = m_dir.Write(L"locked.bin", kMarker);
     ASSERT_TRUE(CheckMarkedFile(strPath.c_str())) << "the fixture itself must be marked";
-    CHandle lock(CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(lock.Valid());
+    CFile lock(CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
     EXPECT_FALSE(CheckMarkedFile(strPath.c_str())) << "open refused by a sharing violation must answer unmarked";
 }
 
@@ -73,7 +73,7 @@ TEST_F(MarkerPathTest, SizeLimitIsInclusive)
     for (const SizeCase& sizeCase : rgCases)
     {
         const std::wstring strPath =
-            m_dir.WriteSized(L"sized_" + std::to_wstring(sizeCase.cbFile) + L".bin", sizeCase.cbFile, kMarker);
+            WriteSized(m_dir, L"sized_" + std::to_wstring(sizeCase.cbFile) + L".bin", sizeCase.cbFile, kMarker);
         WIN32_FILE_ATTRIBUTE_DATA data;
         ASSERT_TRUE(GetFileAttributesExW(strPath.c_str(), GetFileExInfoStandard, &data));
         ASSERT_EQ(sizeCase.cbFile, (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
@@ -155,11 +155,11 @@ TEST(MarkerHostileNameTest, LookAlikesOfOtherFilesAreUnmarkedExactNamesAsBefore)
     int iCase = 0;
     for (const HostileNameCase& nameCase : HostileNameCases())
     {
-        CTempDir dir;
+        CTempFolder dir = ScratchFolder();
         for (const HostileFile& file : nameCase.rgFiles)
         {
             if (file.strPath.back() == L'\\')
-                dir.MakeDir(file.strPath.substr(0, file.strPath.size() - 1));
+                dir.MakeFolder(file.strPath.substr(0, file.strPath.size() - 1));
             else
                 dir.Write(file.strPath, file.fMarked ? kMarker : std::string(100, 'x'));
         }

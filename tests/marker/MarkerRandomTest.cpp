@@ -42,7 +42,7 @@ TEST(MarkerRandomTest, AgreesWithASubstringSearch)
 {
     const unsigned seed = 20261230;
     std::mt19937 rng(seed);
-    CTempDir dir;
+    CTempFolder dir = ScratchFolder();
     int cMarked = 0;
     int cUnmarked = 0;
     for (int iFile = 0; iFile < 400; ++iFile)
@@ -72,7 +72,7 @@ TEST_P(MarkerRandomReadCaseTest, AgreesWithASubstringSearch)
     SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
     const unsigned seed = 20261231;
     std::mt19937 rng(seed);
-    CTempDir dir;
+    CTempFolder dir = ScratchFolder();
     int cMarked = 0;
     int cUnmarked = 0;
     for (int iFile = 0; iFile < 300; ++iFile)

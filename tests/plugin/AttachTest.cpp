@@ -100,7 +100,7 @@ TEST_F(AttachTest, LastReleaseWhileAttachedUnadvisesAndReleasesTheCore)
     CFakeCore core;
     core.eventPoint.dwCookieToGive = 0xC0DE;
     {
-        TestRef<IWMPPluginUI> spPlugin(SharedLibrary().CreatePlugin());
+        CComRef<IWMPPluginUI> spPlugin(SharedLibrary().CreatePlugin());
         ASSERT_NE(spPlugin.Get(), nullptr);
         ASSERT_EQ(spPlugin->SetCore(&core), S_OK);
     }
@@ -117,7 +117,7 @@ TEST_F(AttachTest, LastReleaseOfAnObjectWhoseAdviceFailedReleasesTheCore)
 {
     CFakeCore core;
     core.bHasConnectionPointContainer = false;
-    TestRef<IWMPPluginUI> spPlugin(SharedLibrary().CreatePlugin());
+    CComRef<IWMPPluginUI> spPlugin(SharedLibrary().CreatePlugin());
     ASSERT_NE(spPlugin.Get(), nullptr);
     ASSERT_EQ(spPlugin->SetCore(&core), E_NOINTERFACE);
     ASSERT_EQ(core.RefCount(), 1);

@@ -59,7 +59,7 @@ TEST_F(EventsTest, ASecondInstanceContinuesTheCount)
     CFakeCore secondCore;
     CFakeMedia secondMedia(m_strMarked);
     secondCore.SetCurrentMedia(&secondMedia);
-    TestRef<IWMPPluginUI> spSecond(SharedLibrary().CreatePlugin());
+    CComRef<IWMPPluginUI> spSecond(SharedLibrary().CreatePlugin());
     ASSERT_NE(spSecond.Get(), nullptr);
     ASSERT_EQ(spSecond->SetCore(&secondCore), S_OK);
 
@@ -78,7 +78,7 @@ TEST_F(EventsTest, ASecondInstanceContinuesTheCount)
     // A new instance made after all that still shares the count.
     spSecond->SetCore(nullptr);
     spSecond.Reset();
-    TestRef<IWMPPluginUI> spThird(SharedLibrary().CreatePlugin());
+    CComRef<IWMPPluginUI> spThird(SharedLibrary().CreatePlugin());
     ASSERT_NE(spThird.Get(), nullptr);
     CFakeCore thirdCore;
     thirdCore.SetCurrentMedia(&secondMedia);

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 #include "FakeCore.h"
-#include "Holders.h"
+#include "win32/Holder.h"
+#include "win32/Registry.h"
 #include "PluginLibrary.h"
 
 namespace {
@@ -74,11 +75,11 @@ bool UnloadIfAllowed(PluginLibrary& library, HRESULT hrExpected, const std::stri
 // Messages that reach every window still under the parent, then the parent's end.
 void DriveWhatIsLeft(HWND hwndParent)
 {
-    PumpMessages(100);
+    PumpFor(100);
     ::RedrawWindow(hwndParent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ::SetWindowPos(hwndParent, nullptr, 0, 0, 420, 320, SWP_NOMOVE | SWP_NOZORDER);
     ::DestroyWindow(hwndParent);
-    PumpMessages(100);
+    PumpFor(100);
 }
 
 struct ChildWorld
@@ -89,14 +90,23 @@ struct ChildWorld
     CFakeMedia media{L"C:\\media\\clip.wmv", 120.0};
 };
 
-bool MakePlugin(ChildWorld& world, IWMPPluginUI** ppPlugin)
+// The case's plug-in object; null, with the failure told, when it or the parent window is missing.
+IWMPPluginUI* MakePlugin(ChildWorld& world)
 {
-    *ppPlugin = world.library.Module() ? world.library.CreatePlugin() : nullptr;
-    if (!*ppPlugin)
+    IWMPPluginUI* pPlugin = world.library.Module() ? world.library.CreatePlugin() : nullptr;
+    if (!pPlugin)
         Fail("a plug-in object from the DLL", "an object", "none");
     if (!world.parent.Handle())
         Fail("the parent window", "a window", "none (is there an X display?)");
-    return *ppPlugin && world.parent.Handle();
+    return world.parent.Handle() ? pPlugin : nullptr;
+}
+
+// The end of a case after which the DLL may go: unload it as a host does, then drive what is left.
+int UnloadAndDriveWhatIsLeft(ChildWorld& world, const std::string& strWhen)
+{
+    UnloadIfAllowed(world.library, S_OK, strWhen);
+    DriveWhatIsLeft(world.parent.Handle());
+    return g_cFailures;
 }
 
 HWND CreatePane(IWMPPluginUI* pPlugin, HWND hwndParent, const std::string& strWhich)
@@ -109,8 +119,8 @@ HWND CreatePane(IWMPPluginUI* pPlugin, HWND hwndParent, const std::string& strWh
 int ReleaseWithoutDestroy()
 {
     ChildWorld world;
-    IWMPPluginUI* pPlugin = nullptr;
-    if (!MakePlugin(world, &pPlugin))
+    IWMPPluginUI* pPlugin = MakePlugin(world);
+    if (!pPlugin)
         return g_cFailures;
     HWND hwndPane = CreatePane(pPlugin, world.parent.Handle(), "pane");
     HWND hwndReply = ::GetDlgItem(hwndPane, c_idReply);
@@ -121,16 +131,14 @@ int ReleaseWithoutDestroy()
     ExpectWindow("the pane after the last Release without Destroy", hwndPane, false);
     ExpectWindow("Reply after the last Release without Destroy", hwndReply, false);
     ExpectWindow("Print after the last Release without Destroy", hwndPrint, false);
-    UnloadIfAllowed(world.library, S_OK, "after the last Release");
-    DriveWhatIsLeft(world.parent.Handle());
-    return g_cFailures;
+    return UnloadAndDriveWhatIsLeft(world, "after the last Release");
 }
 
 int CreateTwice()
 {
     ChildWorld world;
-    IWMPPluginUI* pPlugin = nullptr;
-    if (!MakePlugin(world, &pPlugin))
+    IWMPPluginUI* pPlugin = MakePlugin(world);
+    if (!pPlugin)
         return g_cFailures;
     HWND hwndFirst = CreatePane(pPlugin, world.parent.Handle(), "first pane");
     HWND hwndFirstReply = ::GetDlgItem(hwndFirst, c_idReply);
@@ -147,9 +155,7 @@ int CreateTwice()
     ExpectHr("Destroy", S_OK, pPlugin->Destroy());
     ExpectWindow("the second pane after Destroy", hwndSecond, false);
     pPlugin->Release();
-    UnloadIfAllowed(world.library, S_OK, "after Destroy and the last Release");
-    DriveWhatIsLeft(world.parent.Handle());
-    return g_cFailures;
+    return UnloadAndDriveWhatIsLeft(world, "after Destroy and the last Release");
 }
 
 // The box of a command on a pane whose companion is not installed: while it is up, the player
@@ -197,14 +203,12 @@ void CALLBACK ShutDownUnderTheBox(HWND, UINT, UINT_PTR, DWORD)
 int ShutDownWhileTheBoxIsUp(UINT idCommand, bool bDestroy)
 {
     ChildWorld world;
-    HKEY hkey = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orbanek\\Vistrel", 0, KEY_READ, &hkey) == ERROR_SUCCESS) {
-        ::RegCloseKey(hkey);
+    if (KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Orbanek\\Vistrel")) {
         Fail("the companion's key", "absent, so that the command shows its box", "present");
         return g_cFailures;
     }
-    IWMPPluginUI* pPlugin = nullptr;
-    if (!MakePlugin(world, &pPlugin))
+    IWMPPluginUI* pPlugin = MakePlugin(world);
+    if (!pPlugin)
         return g_cFailures;
     world.core.SetCurrentMedia(&world.media);
     ExpectHr("SetCore", S_OK, pPlugin->SetCore(&world.core));
@@ -230,9 +234,7 @@ int ShutDownWhileTheBoxIsUp(UINT idCommand, bool bDestroy)
     ExpectWindow("the pane once the command returned after the last Release", hwndPane, false);
     if (world.core.eventPoint.cUnadvise != 1)
         Fail("Unadvise calls", "1", std::to_string(world.core.eventPoint.cUnadvise));
-    UnloadIfAllowed(world.library, S_OK, "once the command has returned");
-    DriveWhatIsLeft(world.parent.Handle());
-    return g_cFailures;
+    return UnloadAndDriveWhatIsLeft(world, "once the command has returned");
 }
 
 int HeldClassFactory()

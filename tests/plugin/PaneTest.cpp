@@ -108,7 +108,7 @@ TEST_F(PaneTest, PanePaintsBlackAndNeverErases)
     ASSERT_EQ(Plugin()->Create(shown.Handle(), &hwndPane), S_OK);
     ASSERT_TRUE(::IsWindowVisible(hwndPane));
     ::RedrawWindow(hwndPane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpMessages(50);
+    PumpFor(50);
     HDC hdc = ::GetDC(hwndPane);
     ASSERT_NE(hdc, nullptr);
     for (POINT pt : {POINT{0, 0}, POINT{50, 50}, POINT{99, 0}, POINT{0, 99}, POINT{99, 99}})

@@ -8,15 +8,14 @@ PluginLibrary& SharedLibrary()
 
 void PluginHarness::SetUp()
 {
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ASSERT_NE(SharedLibrary().Module(), nullptr) << "LoadLibrary of the plug-in DLL failed";
     ASSERT_NE(m_window.Handle(), nullptr) << "no test window (is there an X display?)";
     *m_spPlugin.Out() = SharedLibrary().CreatePlugin();
     ASSERT_NE(m_spPlugin.Get(), nullptr) << "the class object did not create a plug-in";
     ASSERT_EQ(m_spPlugin->QueryInterface(__uuidof(IWMPEvents), m_spEvents.OutVoid()), S_OK);
     ASSERT_EQ(m_spPlugin->QueryInterface(IID_IUnknown, m_spIdentity.OutVoid()), S_OK);
-    m_strMarked = m_dir.WriteFile(L"marked.bin", std::string("head\n\0\0tail $dravlin rest\n", 26));
-    m_strUnmarked = m_dir.WriteFile(L"unmarked.bin", "head $dravli $Dravlin dravlin\n");
+    m_strMarked = m_dir.Write(L"marked.bin", std::string("head\n\0\0tail $dravlin rest\n", 26));
+    m_strUnmarked = m_dir.Write(L"unmarked.bin", "head $dravli $Dravlin dravlin\n");
     m_media.strSourceURL = m_strUnmarked;
     m_core.SetCurrentMedia(&m_media);
 }
@@ -31,7 +30,6 @@ void PluginHarness::TearDown()
     m_spIdentity.Reset();
     m_spEvents.Reset();
     m_spPlugin.Reset();
-    ::CoUninitialize();
 }
 
 HWND PluginHarness::CreatePane()

@@ -31,17 +31,18 @@ protected:
     // Returns the number of events it took (1 to 4), or 0 if no refresh came.
     int FireUntilRefresh(CFakeCore& core);
 
+    CComApartment m_apartment; // first: left after everything else has gone
     TestWindow m_window{false}; // hidden: visibility is read from the buttons' styles
     CFakeCore m_core;
     CFakeMedia m_media;
-    TempDir m_dir;
+    CTempFolder m_dir = CTempFolder::Create(L"dravlin");
     std::wstring m_strMarked;
     std::wstring m_strUnmarked;
 
 private:
-    TestRef<IWMPPluginUI> m_spPlugin;
-    TestRef<IWMPEvents> m_spEvents;
-    TestRef<IUnknown> m_spIdentity;
+    CComRef<IWMPPluginUI> m_spPlugin;
+    CComRef<IWMPEvents> m_spEvents;
+    CComRef<IUnknown> m_spIdentity;
     HWND m_hwndPane = nullptr;
 };
 

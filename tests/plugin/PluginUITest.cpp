@@ -87,4 +87,44 @@ TEST_F(PluginUITest, DestroyWithoutAPaneIsUnexpected)
     EXPECT_EQ(Plugin()->Destroy(), E_UNEXPECTED);
 }
 
+// The player calls each method by its position in the table, and the plug-in, these tests and the
+// player stand-in share one declaration of the interface: only calls by position catch a slip in
+// its order.
+TEST_F(PluginUITest, EachMethodAnswersAtThePlayersSlot)
+{
+    typedef HRESULT(STDMETHODCALLTYPE * PfnSetCore)(IWMPPluginUI*, IWMPCore*);
+    typedef HRESULT(STDMETHODCALLTYPE * PfnCreate)(IWMPPluginUI*, HWND, HWND*);
+    typedef HRESULT(STDMETHODCALLTYPE * PfnDestroy)(IWMPPluginUI*);
+    typedef HRESULT(STDMETHODCALLTYPE * PfnDisplayPropertyPage)(IWMPPluginUI*, HWND);
+    typedef HRESULT(STDMETHODCALLTYPE * PfnGetProperty)(IWMPPluginUI*, const WCHAR*, VARIANT*);
+    typedef HRESULT(STDMETHODCALLTYPE * PfnSetProperty)(IWMPPluginUI*, const WCHAR*, const VARIANT*);
+    typedef HRESULT(STDMETHODCALLTYPE * PfnTranslateAccelerator)(IWMPPluginUI*, MSG*);
+    IWMPPluginUI* pPlugin = Plugin();
+    void* const* ppfnSlots = *reinterpret_cast<void* const* const*>(pPlugin);
+    auto Slot = [ppfnSlots](size_t iSlot, auto pfnType) { return reinterpret_cast<decltype(pfnType)>(ppfnSlots[iSlot]); };
+
+    EXPECT_EQ(Slot(5, PfnDestroy())(pPlugin), E_UNEXPECTED) << "slot 5, Destroy before Create";
+    EXPECT_EQ(Slot(9, PfnTranslateAccelerator())(pPlugin, nullptr), E_UNEXPECTED)
+        << "slot 9, TranslateAccelerator before Create";
+    VARIANT var;
+    ::VariantInit(&var);
+    EXPECT_EQ(Slot(7, PfnGetProperty())(pPlugin, L"DefaultHeight", &var), S_OK) << "slot 7, GetProperty";
+    EXPECT_EQ(var.vt, VT_I4) << "slot 7, GetProperty";
+    EXPECT_EQ(var.lVal, 100) << "slot 7, GetProperty";
+    var.lVal = 333;
+    EXPECT_EQ(Slot(8, PfnSetProperty())(pPlugin, L"DefaultHeight", &var), E_NOTIMPL) << "slot 8, SetProperty";
+    EXPECT_EQ(Slot(6, PfnDisplayPropertyPage())(pPlugin, m_window.Handle()), E_NOTIMPL)
+        << "slot 6, DisplayPropertyPage";
+
+    HWND hwndPane = nullptr;
+    ASSERT_EQ(Slot(4, PfnCreate())(pPlugin, m_window.Handle(), &hwndPane), S_OK) << "slot 4, Create";
+    ASSERT_TRUE(::IsWindow(hwndPane)) << "slot 4, Create";
+    EXPECT_EQ(::GetParent(hwndPane), m_window.Handle()) << "slot 4, Create";
+    EXPECT_EQ(Slot(9, PfnTranslateAccelerator())(pPlugin, nullptr), E_POINTER)
+        << "slot 9, TranslateAccelerator with a pane";
+    EXPECT_EQ(Slot(5, PfnDestroy())(pPlugin), S_OK) << "slot 5, Destroy";
+    EXPECT_FALSE(::IsWindow(hwndPane)) << "slot 5, Destroy";
+    EXPECT_EQ(Slot(3, PfnSetCore())(pPlugin, nullptr), S_OK) << "slot 3, SetCore(null)";
+}
+
 } // namespace

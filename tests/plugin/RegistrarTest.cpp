@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <string>
 #include "kit/Registrar.h"
+#include "win32/Registry.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -26,12 +28,8 @@ protected:
 
     static bool Exists(const std::string& strSub)
     {
-        HKEY hkey = nullptr;
         std::string strKey = strSub.empty() ? Base() : Base() + "\\" + strSub;
-        if (::RegOpenKeyExA(HKEY_CURRENT_USER, strKey.c_str(), 0, KEY_READ, &hkey) != ERROR_SUCCESS)
-            return false;
-        ::RegCloseKey(hkey);
-        return true;
+        return KeyExists(HKEY_CURRENT_USER, Wide(strKey));
     }
 
     static std::string Text(const std::string& strSub, const char* pszValue)
@@ -173,12 +171,11 @@ TEST_F(RegistrarTest, RemovalKeywordsDecideWhatUnregistrationDeletes)
     ASSERT_TRUE(Exists("Shared\\Sub"));
 
     // Content of others: under the ForceRemove key, the NoRemove key and the plain key Shared.
-    HKEY hkey = nullptr;
     for (const char* pszForeign : {"Forced\\Foreign", "Kept\\Foreign", "Shared\\Foreign"}) {
+        CRegKey key;
         ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (Base() + "\\" + pszForeign).c_str(), 0, nullptr, 0, KEY_WRITE,
-                      nullptr, &hkey, nullptr),
+                      nullptr, key.Out(), nullptr),
             ERROR_SUCCESS);
-        ::RegCloseKey(hkey);
     }
     ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, (Base() + "\\Kept").c_str(), "Theirs", REG_SZ, "t", 2), ERROR_SUCCESS);
 

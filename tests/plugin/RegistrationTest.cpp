@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <set>
 #include "PluginLibrary.h"
+#include "win32/Registry.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -10,34 +12,9 @@ const char c_szClassKey[] = "CLSID\\{98087140-3C14-4A0F-98A8-A72535960ED8}";
 const char c_szUIPlugins[] = "SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins";
 const char c_szPluginKey[] = "SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins\\{98087140-3C14-4A0F-98A8-A72535960ED8}";
 
-class RegKeyHolder
-{
-public:
-    RegKeyHolder() = default;
-    ~RegKeyHolder()
-    {
-        if (m_hkey)
-            ::RegCloseKey(m_hkey);
-    }
-    RegKeyHolder(const RegKeyHolder&) = delete;
-    RegKeyHolder& operator=(const RegKeyHolder&) = delete;
-    HKEY* Out()
-    {
-        if (m_hkey)
-            ::RegCloseKey(m_hkey);
-        m_hkey = nullptr;
-        return &m_hkey;
-    }
-    HKEY Get() const { return m_hkey; }
-
-private:
-    HKEY m_hkey = nullptr;
-};
-
 bool KeyExists(HKEY hkeyRoot, const std::string& strKey)
 {
-    RegKeyHolder hkey;
-    return ::RegOpenKeyExA(hkeyRoot, strKey.c_str(), 0, KEY_READ, hkey.Out()) == ERROR_SUCCESS;
+    return ::KeyExists(hkeyRoot, Wide(strKey));
 }
 
 // The value as text, "<missing>" when absent, with its type.
@@ -56,25 +33,17 @@ std::string ReadString(HKEY hkeyRoot, const std::string& strKey, const char* psz
 std::set<std::string> ValueNames(HKEY hkeyRoot, const std::string& strKey)
 {
     std::set<std::string> names;
-    RegKeyHolder hkey;
-    if (::RegOpenKeyExA(hkeyRoot, strKey.c_str(), 0, KEY_READ, hkey.Out()) != ERROR_SUCCESS)
-        return names;
-    for (DWORD i = 0;; ++i) {
-        char szName[256];
-        DWORD cchName = sizeof(szName);
-        if (::RegEnumValueA(hkey.Get(), i, szName, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.insert(szName);
-    }
+    for (const std::wstring& strName : ::ValueNames(hkeyRoot, Wide(strKey)))
+        names.insert(Utf8(strName));
     return names;
 }
 
 DWORD SubkeyCount(HKEY hkeyRoot, const std::string& strKey)
 {
-    RegKeyHolder hkey;
+    CRegKey key = OpenKey(hkeyRoot, Wide(strKey));
     DWORD cSubkeys = 0;
-    if (::RegOpenKeyExA(hkeyRoot, strKey.c_str(), 0, KEY_READ, hkey.Out()) == ERROR_SUCCESS)
-        ::RegQueryInfoKeyA(hkey.Get(), nullptr, nullptr, nullptr, &cSubkeys, nullptr, nullptr, nullptr, nullptr,
+    if (key)
+        ::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &cSubkeys, nullptr, nullptr, nullptr, nullptr,
             nullptr, nullptr, nullptr);
     return cSubkeys;
 }
@@ -95,16 +64,8 @@ void DeleteRegistration()
 class RegistrationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        DeleteRegistration();
-    }
-    void TearDown() override
-    {
-        DeleteRegistration();
-        ::CoUninitialize();
-    }
+    void SetUp() override { DeleteRegistration(); }
+    void TearDown() override { DeleteRegistration(); }
 
     // Every key and value that registration of the DLL at strModulePath writes.
     void ExpectRegistered(const std::string& strModulePath)
@@ -159,13 +120,14 @@ protected:
         PROCESS_INFORMATION pi = {};
         if (!::CreateProcessW(nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
             return 0xFFFFFFFF;
-        ::WaitForSingleObject(pi.hProcess, 60000);
+        CHandle process(pi.hProcess), thread(pi.hThread);
+        ::WaitForSingleObject(process.Get(), 60000);
         DWORD dwExit = 0xFFFFFFFE;
-        ::GetExitCodeProcess(pi.hProcess, &dwExit);
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
+        ::GetExitCodeProcess(process.Get(), &dwExit);
         return dwExit;
     }
+
+    CComApartment m_apartment;
 };
 
 TEST_F(RegistrationTest, DirectRegistrationWritesEveryKeyAndValueAndUnregistrationRemovesThem)
@@ -216,7 +178,7 @@ TEST_F(RegistrationTest, Regsvr32RegistersAndUnregisters)
 
 TEST_F(RegistrationTest, APathWithASingleQuoteIsRegisteredIntact)
 {
-    TempDir dir(L"dravlin'quote");
+    CTempFolder dir = CTempFolder::Create(L"dravlin'quote");
     const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
     ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
     {
@@ -228,7 +190,7 @@ TEST_F(RegistrationTest, APathWithASingleQuoteIsRegisteredIntact)
         ExpectRegistered(strExpected);
 
         // The player's way in: the registered path loads this very copy.
-        TestRef<IWMPPluginUI> spPlugin;
+        CComRef<IWMPPluginUI> spPlugin;
         HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
             spPlugin.OutVoid());
         EXPECT_EQ(hr, S_OK) << HrText(hr);
@@ -239,6 +201,7 @@ TEST_F(RegistrationTest, APathWithASingleQuoteIsRegisteredIntact)
         ExpectUnregistered();
     }
     // The copy stays loaded in this process; it is left in the temp directory.
+    dir.Detach();
 }
 
 TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCanBeCreated)
@@ -250,7 +213,7 @@ TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCan
         &bUsedDefault);
     ASSERT_TRUE(bUsedDefault) << "the folder name fits the ANSI code page " << ::GetACP() << ", so it shows nothing";
 
-    TempDir dir(strFolderName);
+    CTempFolder dir = CTempFolder::Create(strFolderName);
     const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
     ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
     {
@@ -271,7 +234,7 @@ TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCan
         ExpectRegistered(Narrow(library.ModulePath()));
 
         // The player's way in: the registered path loads this very copy.
-        TestRef<IWMPPluginUI> spPlugin;
+        CComRef<IWMPPluginUI> spPlugin;
         HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
             spPlugin.OutVoid());
         EXPECT_EQ(hr, S_OK) << "CoCreateInstance through the registered path: " << HrText(hr);
@@ -283,18 +246,19 @@ TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCan
         ExpectUnregistered();
     }
     // The copy stays loaded in this process; it is left in the temp directory.
+    dir.Detach();
 }
 
 TEST_F(RegistrationTest, CoCreateInstanceGoesThroughTheRegisteredClass)
 {
     PluginLibrary library;
     ASSERT_NE(library.Module(), nullptr);
-    TestRef<IUnknown> spNone;
+    CComRef<IUnknown> spNone;
     HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, spNone.OutVoid());
     EXPECT_EQ(hr, REGDB_E_CLASSNOTREG) << "before registration: " << HrText(hr);
 
     ASSERT_EQ(library.RegisterServer(), S_OK);
-    TestRef<IWMPPluginUI> spPlugin;
+    CComRef<IWMPPluginUI> spPlugin;
     hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
         spPlugin.OutVoid());
     ASSERT_EQ(hr, S_OK) << HrText(hr);
@@ -302,7 +266,7 @@ TEST_F(RegistrationTest, CoCreateInstanceGoesThroughTheRegisteredClass)
     ::VariantInit(&var);
     EXPECT_EQ(spPlugin->GetProperty(L"DefaultHeight", &var), S_OK);
     EXPECT_EQ(var.lVal, 100);
-    TestRef<IWMPEvents> spEvents;
+    CComRef<IWMPEvents> spEvents;
     EXPECT_EQ(spPlugin->QueryInterface(__uuidof(IWMPEvents), spEvents.OutVoid()), S_OK);
     EXPECT_EQ(library.CanUnloadNow(), S_FALSE) << "the object made through the registry is not this module's";
     spEvents.Reset();
@@ -333,7 +297,7 @@ TEST_F(RegistrationTest, EachRunBroadcastsThePluginChangeNotice)
     };
     size_t cSeen = 0;
     for (const Step& step : c_steps) {
-        RegKeyHolder hkeyVolatile;
+        CRegKey hkeyVolatile;
         if (step.bMakeRegistrationFail) {
             // A key that only volatile keys may live under: the plug-in's entry cannot be made.
             ASSERT_EQ(::RegDeleteTreeA(HKEY_LOCAL_MACHINE, c_szUIPlugins) == ERROR_SUCCESS
@@ -354,14 +318,14 @@ TEST_F(RegistrationTest, EachRunBroadcastsThePluginChangeNotice)
         }
         DWORD dwStart = ::GetTickCount();
         while (window.Seen(uNotice).size() == cSeen && ::GetTickCount() - dwStart < 3000)
-            PumpMessages(20);
+            PumpFor(20);
         auto seen = window.Seen(uNotice);
         ASSERT_EQ(seen.size(), cSeen + 1) << "no notice after " << step.pszName;
         EXPECT_EQ(seen.back().first, 0u) << step.pszName;
         EXPECT_EQ(seen.back().second, 0) << step.pszName;
         cSeen = seen.size();
     }
-    PumpMessages(100);
+    PumpFor(100);
     EXPECT_EQ(window.Seen(uNotice).size(), cSeen) << "more notices than runs";
 }
 

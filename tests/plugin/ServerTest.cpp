@@ -10,18 +10,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_library.Module()) << "LoadLibrary failed for the plug-in DLL, error " << ::GetLastError();
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     }
-    void TearDown() override { ::CoUninitialize(); }
 
-    TestRef<IClassFactory> Factory()
+    CComRef<IClassFactory> Factory()
     {
-        TestRef<IClassFactory> spFactory;
+        CComRef<IClassFactory> spFactory;
         HRESULT hr = m_library.GetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid());
         EXPECT_EQ(hr, S_OK) << HrText(hr);
-        return TestRef<IClassFactory>(spFactory.Detach());
+        return CComRef<IClassFactory>(spFactory.Detach());
     }
 
+    CComApartment m_apartment;
     PluginLibrary m_library;
 };
 
@@ -131,10 +130,10 @@ TEST_F(ServerTest, ClassObjectRequests)
 
 TEST_F(ServerTest, TwoRequestsGiveTheSameCachedFactory)
 {
-    TestRef<IClassFactory> spFirst = Factory();
-    TestRef<IUnknown> spSecond;
+    CComRef<IClassFactory> spFirst = Factory();
+    CComRef<IUnknown> spSecond;
     ASSERT_EQ(m_library.GetClassObject(CLSID_DravlinPlugin, IID_IUnknown, spSecond.OutVoid()), S_OK);
-    TestRef<IUnknown> spFirstUnknown;
+    CComRef<IUnknown> spFirstUnknown;
     ASSERT_EQ(spFirst->QueryInterface(IID_IUnknown, spFirstUnknown.OutVoid()), S_OK);
     EXPECT_EQ(spFirstUnknown.Get(), spSecond.Get()) << "the second request made a new class object";
 
@@ -143,23 +142,23 @@ TEST_F(ServerTest, TwoRequestsGiveTheSameCachedFactory)
     spFirst.Reset();
     spSecond.Reset();
     spFirstUnknown.Reset();
-    TestRef<IUnknown> spThird;
+    CComRef<IUnknown> spThird;
     ASSERT_EQ(m_library.GetClassObject(CLSID_DravlinPlugin, IID_IUnknown, spThird.OutVoid()), S_OK);
     EXPECT_EQ(spThird.Get(), pRemembered);
 }
 
 TEST_F(ServerTest, StandaloneObjectAnswersItsTwoInterfacesWithOneIdentity)
 {
-    TestRef<IClassFactory> spFactory = Factory();
-    TestRef<IUnknown> spUnknown;
+    CComRef<IClassFactory> spFactory = Factory();
+    CComRef<IUnknown> spUnknown;
     ASSERT_EQ(spFactory->CreateInstance(nullptr, IID_IUnknown, spUnknown.OutVoid()), S_OK);
-    TestRef<IWMPEvents> spEvents;
-    TestRef<IWMPPluginUI> spPluginUI;
+    CComRef<IWMPEvents> spEvents;
+    CComRef<IWMPPluginUI> spPluginUI;
     ASSERT_EQ(spUnknown->QueryInterface(__uuidof(IWMPEvents), spEvents.OutVoid()), S_OK);
     ASSERT_EQ(spUnknown->QueryInterface(__uuidof(IWMPPluginUI), spPluginUI.OutVoid()), S_OK);
     EXPECT_EQ(static_cast<IUnknown*>(spEvents.Get()), spUnknown.Get()) << "identity is not the IWMPEvents face";
 
-    TestRef<IUnknown> spFromPluginUI;
+    CComRef<IUnknown> spFromPluginUI;
     ASSERT_EQ(spPluginUI->QueryInterface(IID_IUnknown, spFromPluginUI.OutVoid()), S_OK);
     EXPECT_EQ(spFromPluginUI.Get(), spUnknown.Get());
 
@@ -173,7 +172,7 @@ TEST_F(ServerTest, StandaloneObjectAnswersItsTwoInterfacesWithOneIdentity)
 
 TEST_F(ServerTest, CreateInstanceWithANullOutPointerFails)
 {
-    TestRef<IClassFactory> spFactory = Factory();
+    CComRef<IClassFactory> spFactory = Factory();
     EXPECT_EQ(spFactory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
     void* pv = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(spFactory->CreateInstance(nullptr, IID_IDispatch, &pv), E_NOINTERFACE);
@@ -184,21 +183,21 @@ TEST_F(ServerTest, CreateInstanceWithANullOutPointerFails)
 
 TEST_F(ServerTest, AggregatedObjectDelegatesToItsOuterObject)
 {
-    TestRef<IClassFactory> spFactory = Factory();
+    CComRef<IClassFactory> spFactory = Factory();
     COuter outer;
     HRESULT hr = spFactory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.m_pInner));
     ASSERT_EQ(hr, S_OK) << HrText(hr);
     ASSERT_NE(outer.m_pInner, nullptr);
     EXPECT_EQ(outer.m_cRef, 1) << "the inner object counted a reference on its outer object";
 
-    TestRef<IWMPPluginUI> spPluginUI;
+    CComRef<IWMPPluginUI> spPluginUI;
     ASSERT_EQ(outer.QueryInterface(__uuidof(IWMPPluginUI), spPluginUI.OutVoid()), S_OK);
     EXPECT_EQ(outer.m_cRef, 2) << "a reference on the inner interface did not go to the outer object";
 
-    TestRef<IUnknown> spIdentity;
+    CComRef<IUnknown> spIdentity;
     ASSERT_EQ(spPluginUI->QueryInterface(IID_IUnknown, spIdentity.OutVoid()), S_OK);
     EXPECT_EQ(spIdentity.Get(), static_cast<IUnknown*>(&outer)) << "the aggregated object's identity is not the outer";
-    TestRef<IWMPEvents> spEvents;
+    CComRef<IWMPEvents> spEvents;
     ASSERT_EQ(spPluginUI->QueryInterface(__uuidof(IWMPEvents), spEvents.OutVoid()), S_OK);
 
     EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "an aggregated object lives, the module must stay";
@@ -220,7 +219,7 @@ TEST_F(ServerTest, AggregatedObjectDelegatesToItsOuterObject)
 
 TEST_F(ServerTest, AggregationMustAskForIUnknown)
 {
-    TestRef<IClassFactory> spFactory = Factory();
+    CComRef<IClassFactory> spFactory = Factory();
     COuter outer;
     void* pv = reinterpret_cast<void*>(0x1);
     HRESULT hr = spFactory->CreateInstance(&outer, __uuidof(IWMPPluginUI), &pv);
@@ -234,10 +233,10 @@ TEST_F(ServerTest, AggregationMustAskForIUnknown)
 TEST_F(ServerTest, CanUnloadNowFollowsLiveObjectsAndServerLocks)
 {
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "nothing lives yet";
-    TestRef<IWMPPluginUI> spFirst;
-    TestRef<IWMPPluginUI> spSecond;
+    CComRef<IWMPPluginUI> spFirst;
+    CComRef<IWMPPluginUI> spSecond;
     {
-        TestRef<IClassFactory> spFactory = Factory();
+        CComRef<IClassFactory> spFactory = Factory();
         EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "a client holds the class factory";
         ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spFirst.OutVoid()), S_OK);
         ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spSecond.OutVoid()), S_OK);
@@ -249,14 +248,14 @@ TEST_F(ServerTest, CanUnloadNowFollowsLiveObjectsAndServerLocks)
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK) << "every object and the factory were released";
 
     {
-        TestRef<IClassFactory> spFactory = Factory();
+        CComRef<IClassFactory> spFactory = Factory();
         EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
         EXPECT_EQ(spFactory->LockServer(TRUE), S_OK);
         EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
     }
     EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "one of two server locks is still held";
     {
-        TestRef<IClassFactory> spFactory = Factory();
+        CComRef<IClassFactory> spFactory = Factory();
         EXPECT_EQ(spFactory->LockServer(FALSE), S_OK);
         EXPECT_EQ(m_library.CanUnloadNow(), S_FALSE) << "no server lock, but a client holds the factory";
     }
@@ -293,7 +292,7 @@ TEST_F(ServerTest, ClientReferencesOnTheCachedFactoryHoldTheModule)
 
 TEST_F(ServerTest, ObjectCountIsBackAtOneAfterUse)
 {
-    TestRef<IWMPPluginUI> spPlugin(m_library.CreatePlugin());
+    CComRef<IWMPPluginUI> spPlugin(m_library.CreatePlugin());
     ASSERT_NE(spPlugin.Get(), nullptr);
     EXPECT_EQ(spPlugin->AddRef(), 2u);
     EXPECT_EQ(spPlugin->Release(), 1u);
@@ -305,8 +304,8 @@ TEST_F(ServerTest, ObjectCountIsBackAtOneAfterUse)
 // The whole cycle of a copy of the DLL: loaded, used, answered unloadable, unloaded, loaded again.
 TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
 {
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    TempDir dir(L"dravlin-unload");
+    CComApartment apartment;
+    CTempFolder dir = CTempFolder::Create(L"dravlin-unload");
     const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
     ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
     TestWindow parent(false);
@@ -323,9 +322,9 @@ TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
 
         char szClass[256] = {};
         {
-            TestRef<IClassFactory> spFactory;
+            CComRef<IClassFactory> spFactory;
             ASSERT_EQ(pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid()), S_OK);
-            TestRef<IWMPPluginUI> spPlugin;
+            CComRef<IWMPPluginUI> spPlugin;
             ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spPlugin.OutVoid()), S_OK);
             HWND hwndPane = nullptr;
             ASSERT_EQ(spPlugin->Create(parent.Handle(), &hwndPane), S_OK) << "round " << iRound;
@@ -341,8 +340,6 @@ TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
         EXPECT_EQ(::GetModuleHandleW(strCopy.c_str()), nullptr) << "the copy is still loaded";
         EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the unloaded module left its window class behind";
     }
-    ::CoUninitialize();
-    ::DeleteFileW(strCopy.c_str());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 std::wstring Partner64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/Sentrik/partner/SentrikPartner.exe"); }
 std::wstring Sentrik64DllPath() { return WinePath(SENTRIK_X64_BUILD_DIR "/Sentrik/Sentrik.dll"); }
-std::wstring WindowDriver64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/tests/support/windowdriver/windowdriver.exe"); }
+std::wstring WindowDriver64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/support/windowdriver/windowdriver.exe"); }
 std::wstring SentrikMonitor32Path() { return WinePath(SENTRIKMONITOR_EXE); }
 
 CPartnerFolder::~CPartnerFolder()

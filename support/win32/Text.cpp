@@ -1,0 +1,34 @@
+#include "win32/Text.h"
+
+#include <windows.h>
+
+std::string Utf8(const std::wstring& strText)
+{
+    if (strText.empty())
+        return {};
+    int cb = WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), nullptr, 0, nullptr, nullptr);
+    std::string strOut(static_cast<size_t>(cb), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), &strOut[0], cb, nullptr, nullptr);
+    return strOut;
+}
+
+std::wstring Wide(const std::string& strText)
+{
+    if (strText.empty())
+        return {};
+    int cch = MultiByteToWideChar(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), nullptr, 0);
+    std::wstring strOut(static_cast<size_t>(cch), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()), &strOut[0], cch);
+    return strOut;
+}
+
+std::wstring HostPath(const std::wstring& strPath)
+{
+    if (strPath.empty() || strPath[0] != L'/')
+        return strPath;
+    std::wstring strOut = L"Z:" + strPath;
+    for (wchar_t& ch : strOut)
+        if (ch == L'/')
+            ch = L'\\';
+    return strOut;
+}

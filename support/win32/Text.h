@@ -1,0 +1,11 @@
+#pragma once
+// Text between the wide strings of the system calls and the UTF-8 of logs, files and test output,
+// and Linux paths as Wine shows them.
+#include <string>
+
+#include "win32/WinePath.h"
+
+std::string Utf8(const std::wstring& strText);
+std::wstring Wide(const std::string& strText);
+// A Linux path /x/y as Z:\x\y; any other path (one with a drive, a relative one) as it is.
+std::wstring HostPath(const std::wstring& strPath);
