@@ -77,9 +77,9 @@ uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer, size_t c
 
 void ReadFirstBlock(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock)
 {
-    CBenchHandle file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     DWORD cbRead = 0;
-    if (file.Valid())
+    if (file)
         ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr);
 }
 
