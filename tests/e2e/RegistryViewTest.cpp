@@ -6,6 +6,8 @@
 #include "Player.h"
 #include "PluginCatalog.h"
 #include "PluginSlot.h"
+#include "win32/Registry.h"
+#include "win32/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -41,36 +43,32 @@ DWORD RunRegsvr32Of(Bits bits, bool unregister) {
 
 // The key's default (or named) string in one view, or "<absent>".
 std::wstring ReadInView(Bits view, HKEY root, const std::wstring& path, const wchar_t* name = nullptr) {
-    HKEY hkey = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | ViewOf(view), &hkey) != ERROR_SUCCESS) return L"<absent>";
+    CRegKey key = OpenKey(root, path, KEY_QUERY_VALUE | ViewOf(view));
+    if (!key) return L"<absent>";
     wchar_t buffer[1024] = L"";
     DWORD cb = sizeof buffer;
-    LSTATUS status = RegGetValueW(hkey, nullptr, name, RRF_RT_REG_SZ, nullptr, buffer, &cb);
-    RegCloseKey(hkey);
+    LSTATUS status = RegGetValueW(key.Get(), nullptr, name, RRF_RT_REG_SZ, nullptr, buffer, &cb);
     return status == ERROR_SUCCESS ? buffer : L"<no value>";
 }
 
 bool ExistsInView(Bits view, HKEY root, const std::wstring& path) {
-    HKEY hkey = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | ViewOf(view), &hkey) != ERROR_SUCCESS) return false;
-    RegCloseKey(hkey);
-    return true;
+    return static_cast<bool>(OpenKey(root, path, KEY_QUERY_VALUE | ViewOf(view)));
 }
 
 // Says what one view holds of the registration, for failures that show both views at once.
 void ExpectRegisteredIn(Bits view, Bits dll) {
     std::wstring server = ReadInView(view, HKEY_CLASSES_ROOT, kClassServerKey);
     EXPECT_EQ(0, _wcsicmp(server.c_str(), DllOf(dll).c_str()))
-        << Name(view) << " view: InprocServer32 expected " << Narrow(DllOf(dll)) << ", seen " << Narrow(server);
-    EXPECT_EQ("Apartment", Narrow(ReadInView(view, HKEY_CLASSES_ROOT, kClassServerKey, L"ThreadingModel")))
+        << Name(view) << " view: InprocServer32 expected " << Utf8(DllOf(dll)) << ", seen " << Utf8(server);
+    EXPECT_EQ("Apartment", Utf8(ReadInView(view, HKEY_CLASSES_ROOT, kClassServerKey, L"ThreadingModel")))
         << Name(view) << " view";
     EXPECT_TRUE(ExistsInView(view, HKEY_LOCAL_MACHINE, kEntryKey))
-        << Name(view) << " view: no UIPlugins entry HKLM\\" << Narrow(kEntryKey);
+        << Name(view) << " view: no UIPlugins entry HKLM\\" << Utf8(kEntryKey);
 }
 
 void ExpectNotRegisteredIn(Bits view) {
     EXPECT_FALSE(ExistsInView(view, HKEY_CLASSES_ROOT, kClassServerKey))
-        << Name(view) << " view holds InprocServer32 " << Narrow(ReadInView(view, HKEY_CLASSES_ROOT, kClassServerKey));
+        << Name(view) << " view holds InprocServer32 " << Utf8(ReadInView(view, HKEY_CLASSES_ROOT, kClassServerKey));
     EXPECT_FALSE(ExistsInView(view, HKEY_LOCAL_MACHINE, kEntryKey)) << Name(view) << " view holds the UIPlugins entry";
 }
 
@@ -87,12 +85,12 @@ protected:
         RunRegsvr32Of(Bits::x64, true);
         RunRegsvr32Of(Bits::x86, true);
     }
-    ComApartment m_com;
+    CComApartment m_com;
 };
 
 TEST_P(RegistryViews, Regsvr32OfEachBitnessWritesOnlyItsOwnView) {
     Bits bits = GetParam();
-    ASSERT_EQ(0u, RunRegsvr32Of(bits, false)) << Narrow(Regsvr32Of(bits)) << " /s " << Narrow(DllOf(bits));
+    ASSERT_EQ(0u, RunRegsvr32Of(bits, false)) << Utf8(Regsvr32Of(bits)) << " /s " << Utf8(DllOf(bits));
     ExpectRegisteredIn(bits, bits);
     ExpectNotRegisteredIn(Other(bits));
 }
@@ -104,7 +102,7 @@ TEST_P(RegistryViews, UnregisteringOneBitnessLeavesTheOtherViewAlone) {
     ExpectRegisteredIn(Bits::x64, Bits::x64);
     ExpectRegisteredIn(Bits::x86, Bits::x86);
 
-    ASSERT_EQ(0u, RunRegsvr32Of(bits, true)) << Narrow(Regsvr32Of(bits)) << " /s /u " << Narrow(DllOf(bits));
+    ASSERT_EQ(0u, RunRegsvr32Of(bits, true)) << Utf8(Regsvr32Of(bits)) << " /s /u " << Utf8(DllOf(bits));
     ExpectNotRegisteredIn(bits);
     ExpectRegisteredIn(Other(bits), Other(bits));
 }
@@ -117,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Bitness, RegistryViews, ::testing::Values(Bits::x64, Bi
 // With both registered, the 64-bit player finds the plug-in in its list and CoCreateInstance loads
 // the x64 DLL, never the 32-bit one registered beside it.
 TEST(RegistryViewsPlayer, A64BitPlayerLoadsTheX64DllWhenBothAreRegistered) {
-    ComApartment com;
+    CComApartment com;
     ASSERT_TRUE(SUCCEEDED(com.Result()));
     ASSERT_EQ(0u, RunRegsvr32Of(Bits::x86, false));
     ASSERT_EQ(0u, RunRegsvr32Of(Bits::x64, false));
@@ -133,10 +131,10 @@ TEST(RegistryViewsPlayer, A64BitPlayerLoadsTheX64DllWhenBothAreRegistered) {
         ASSERT_EQ(S_OK, slot.Load());
         wchar_t loaded[MAX_PATH] = L"";
         HMODULE module = GetModuleHandleW(kPluginDllName);
-        ASSERT_NE(nullptr, module) << "CoCreateInstance did not load " << Narrow(kPluginDllName);
+        ASSERT_NE(nullptr, module) << "CoCreateInstance did not load " << Utf8(kPluginDllName);
         GetModuleFileNameW(module, loaded, MAX_PATH);
         EXPECT_EQ(0, _wcsicmp(loaded, PluginDllPath().c_str()))
-            << "loaded " << Narrow(loaded) << ", expected " << Narrow(PluginDllPath());
+            << "loaded " << Utf8(loaded) << ", expected " << Utf8(PluginDllPath());
         EXPECT_EQ(100, slot.DefaultWidth());
         slot.Unload();
     }

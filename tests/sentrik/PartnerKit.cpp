@@ -62,7 +62,7 @@ bool CPartnerFolder::CreateInTemp(bool fWithPartner, std::string *pszError)
 std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent)
 {
     std::vector<PARTNERPROCESS> partners;
-    CHandle snapshot(ValidOrNull(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)));
+    CFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot)
         return partners;
     PROCESSENTRY32W entry = {};
