@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both DLLs (and the installer) into dist/, then shows the system working:
-# the plug-in loaded by a player stand-in, and the hook library followed by its monitor.
+# Installs what is missing, builds both DLLs (and the installer) into dist/ and their x64 builds into
+# dist/x64/, then shows the system working: the plug-in loaded by a player stand-in, and the hook
+# library followed by its monitor.
 #   ./demo.sh               the whole demo
 #   ./demo.sh --build-only  stop once dist/ is built
 set -euo pipefail
 source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
 export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/demo-prefix}"
-dravlin_wine_env
-dravlin_build -DDIST_DIR="$ROOT_DIR/dist"
+export WINEPREFIX64="${WINEPREFIX64:-$X64_BUILD_DIR/demo-prefix}"
+DIST_DIR="$ROOT_DIR/dist" dravlin_build
 echo "== dist/"
-ls -l "$ROOT_DIR/dist"
+ls -l "$ROOT_DIR/dist" "$ROOT_DIR/dist/x64"
 [ "${1:-}" = "--build-only" ] && exit 0
+dravlin_prefixes
 
+# A part: its script, the tree whose programs it runs, the prefix it runs in.
 rc=0
-for part in demo-plugin demo-sentrik; do
-    script="$ROOT_DIR/scripts/$part.sh"
-    [ -x "$script" ] || continue
+part() {
+    local script="$ROOT_DIR/scripts/$1.sh"
+    [ -x "$script" ] || return 0
     echo
-    if ! dravlin_xrun "$script"; then
-        echo "!! $part failed"
+    if ! ( export BUILD_DIR="$2"; "$3"; dravlin_xrun "$script" ); then
+        echo "!! $1 ($2) failed"
         rc=1
     fi
-done
+}
+part demo-plugin "$BUILD_DIR" dravlin_wine_env
+part demo-plugin "$X64_BUILD_DIR" dravlin_wine_env64
+part demo-sentrik "$BUILD_DIR" dravlin_wine_env
 exit $rc

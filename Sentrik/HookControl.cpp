@@ -1,10 +1,16 @@
+#include "Partner.h"
 #include "Sentrik.h"
 #include "SharedState.h"
 
 extern "C" HHOOK __cdecl SetCBTHook(HWND hwndListener)
 {
     g_shared.hwndListener = hwndListener;
+    /* A hook left installed would post every notice a second time and outlive ClearCBTHook. */
+    if (g_shared.hhook)
+        UnhookWindowsHookEx(g_shared.hhook);
     g_shared.hhook = SetWindowsHookExW(WH_CALLWNDPROCRET, CallWndRetProc, g_hinstSentrik, 0);
+    if (g_shared.hhook)
+        StartOrTellPartner(hwndListener, g_shared.hwndMostRecent);
     return g_shared.hhook;
 }
 
@@ -12,6 +18,7 @@ extern "C" int __cdecl ClearCBTHook(void)
 {
     HHOOK hhook = g_shared.hhook;
     g_shared.hwndListener = nullptr;
+    EndPartner();
     if (!hhook)
         return 1;
     if (!UnhookWindowsHookEx(hhook))
@@ -24,5 +31,6 @@ extern "C" int __cdecl ClearCBTHook(void)
 extern "C" int __cdecl SetMostRecentWindow(HWND hwnd)
 {
     g_shared.hwndMostRecent = hwnd;
+    TellPartnerMostRecent(hwnd);
     return 1;
 }

@@ -15,14 +15,21 @@ extern "C" int __cdecl fnSentrik(void)
     return 42;
 }
 
-/* The platform compiler's constructors hand `this` back in EAX and g++'s do
- * not, so the exported constructor is a thiscall function that does so. */
-extern "C" CSentrik *__thiscall CSentrik_Construct(CSentrik *pThis)
+/* The platform compiler's constructors hand `this` back in EAX (RAX on x64) and
+ * g++'s do not, so the exported constructor is a function that does so: thiscall
+ * on x86; x64 has one calling convention, with `this` as the first argument. */
+#ifdef _WIN64
+#define SENTRIK_THISCALL
+#else
+#define SENTRIK_THISCALL __thiscall
+#endif
+
+extern "C" CSentrik *SENTRIK_THISCALL CSentrik_Construct(CSentrik *pThis)
 {
     return pThis;
 }
 
-extern "C" CSentrik *__thiscall CSentrik_Assign(CSentrik *pThis, const CSentrik *pOther)
+extern "C" CSentrik *SENTRIK_THISCALL CSentrik_Assign(CSentrik *pThis, const CSentrik *pOther)
 {
     (void)pOther;
     return pThis;

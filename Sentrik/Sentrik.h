@@ -30,8 +30,12 @@ typedef int (__cdecl *PFNSETMOSTRECENTWINDOW)(HWND hwnd);
 #endif
 
 /* Export names as hosts look them up; the hook procedure carries the platform compiler's
- * decoration of LRESULT CALLBACK CallWndRetProc(int, WPARAM, LPARAM). */
+ * decoration of LRESULT CALLBACK CallWndRetProc(int, WPARAM, LPARAM), which differs by bitness. */
 #define SENTRIK_EXPORT_SETCBTHOOK "SetCBTHook"
 #define SENTRIK_EXPORT_CLEARCBTHOOK "ClearCBTHook"
 #define SENTRIK_EXPORT_SETMOSTRECENTWINDOW "SetMostRecentWindow"
+#ifdef _WIN64
+#define SENTRIK_EXPORT_CALLWNDRETPROC "?CallWndRetProc@@YA_JH_K_J@Z"
+#else
 #define SENTRIK_EXPORT_CALLWNDRETPROC "?CallWndRetProc@@YGJHIJ@Z"
+#endif

@@ -5,7 +5,8 @@
 /*
  * Lives in the ".Sentrik" section, which every process that maps the library
  * shares: the host writes it, the hook procedure in any process reads it.
- * Each field is one aligned 32-bit handle, so a read never sees half a write.
+ * Each field is one aligned handle (32 bits, or 64 in the x64 build), so a read
+ * never sees half a write.
  */
 struct SENTRIKSHARED
 {

@@ -1,7 +1,15 @@
 ; Setup program for the Vistrel Plugin: copies DravlinPlugin.dll and Sentrik.dll, lets the plug-in
 ; register itself and enters the product in the list of installed programs.
 ;
-; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DOUTFILE=<setup.exe> [-DVERSION=x.y.z] DravlinPlugin.nsi
+; On 64-bit Windows the 32-bit files go into the 32-bit program folder as everywhere, and the x64
+; DravlinPlugin.dll, Sentrik.dll and SentrikPartner.exe into the same folder under the 64-bit program
+; folder (or, for a folder outside the 32-bit program folder, into its subfolder x64), which is where
+; the 32-bit Sentrik.dll looks for its partner. Each plug-in registers itself in its own registry view:
+; the 32-bit one inside this 32-bit process, the x64 one through the system's 64-bit regsvr32. The
+; uninstall entry stays in the 32-bit view, where a 32-bit setup writes it.
+;
+; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DPLUGIN_DLL64=<path> -DSENTRIK_DLL64=<path>
+;          -DPARTNER_EXE64=<path> -DOUTFILE=<setup.exe> [-DVERSION=x.y.z] DravlinPlugin.nsi
 ;
 ; Exit codes: 0 done, 1 cancelled, 2 failed (a machine key or the plug-in's registration could not be
 ; written; the message also goes to standard error so that a silent run can be diagnosed).
@@ -12,6 +20,9 @@ SetCompressor /SOLID lzma
 !ifndef PLUGIN_DLL | SENTRIK_DLL | OUTFILE
   !error "PLUGIN_DLL, SENTRIK_DLL and OUTFILE must be defined"
 !endif
+!ifndef PLUGIN_DLL64 | SENTRIK_DLL64 | PARTNER_EXE64
+  !error "PLUGIN_DLL64, SENTRIK_DLL64 and PARTNER_EXE64 must be defined"
+!endif
 !ifndef VERSION
   !define VERSION "1.0.0"
 !endif
@@ -21,6 +32,9 @@ SetCompressor /SOLID lzma
 !define UNINST_KEY  "Software\Microsoft\Windows\CurrentVersion\Uninstall\DravlinPlugin"
 !define CLSID       "{98087140-3C14-4A0F-98A8-A72535960ED8}"
 !define UIPLUGINS   "SOFTWARE\Microsoft\MediaPlayer\UIPlugins"
+!define PARTNER     "SentrikPartner.exe"
+; The 64-bit regsvr32 as a 32-bit process reaches it: System32 itself is redirected for it.
+!define REGSVR64    "$WINDIR\SysNative\regsvr32.exe"
 
 !include "FileFunc.nsh"
 
@@ -48,9 +62,12 @@ UninstPage uninstConfirm
 UninstPage instfiles
 
 Var Registered
+Var Registered64
 Var Upgrade
+Var X64Dir   ; where the x64 files go; empty on 32-bit Windows
 
 !include "LogicLib.nsh"
+!include "x64.nsh"
 
 ; Standard error is the only channel a silent run has; a GUI run without one just skips it.
 !macro WriteStdErr TEXT
@@ -78,26 +95,95 @@ Var Upgrade
   Quit
 !macroend
 
+; $X64Dir for $INSTDIR: the same place under the 64-bit program folder when $INSTDIR lies in the
+; 32-bit one, else $INSTDIR\x64. The 32-bit Sentrik.dll finds its partner by the same two rules.
+!macro FindX64DirFunction PREFIX
+Function ${PREFIX}FindX64Dir
+  StrCpy $X64Dir ""
+  ${IfNot} ${RunningX64}
+    Return
+  ${EndIf}
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $X64Dir "$INSTDIR\x64"
+  ReadEnvStr $0 "ProgramFiles(x86)"
+  ReadEnvStr $1 "ProgramW6432"
+  ${If} $0 != ""
+  ${AndIf} $1 != ""
+    StrLen $2 "$0\"
+    StrCpy $3 "$INSTDIR" $2
+    ; StrCmp ignores case, as the file system does.
+    ${If} $3 == "$0\"
+      StrCpy $3 "$INSTDIR" "" $2
+      StrCpy $X64Dir "$1\$3"
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro FindX64DirFunction ""
+!insertmacro FindX64DirFunction "un."
+
+; Runs the 64-bit regsvr32 silently on $X64Dir\DravlinPlugin.dll; FLAGS "" registers, "/u" unregisters.
+; Sets the error flag when it could not run or the DLL's own entry point failed.
+!macro RegSvr64Function PREFIX
+Function ${PREFIX}RegSvr64
+  Exch $0
+  Push $1
+  ClearErrors
+  ExecWait '"${REGSVR64}" /s $0 "$X64Dir\DravlinPlugin.dll"' $1
+  ${IfNot} ${Errors}
+  ${AndIf} $1 != 0
+    SetErrors
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro RegSvr64Function ""
+!insertmacro RegSvr64Function "un."
+
 Function RollBack
   ; Leave nothing behind that points at a half-done installation.
+  ${If} $Registered64 == 1
+    Push "/u"
+    Call RegSvr64
+  ${EndIf}
   ${If} $Registered == 1
     UnRegDLL "$INSTDIR\DravlinPlugin.dll"
+  ${EndIf}
+  ; A folder that is the current directory cannot be removed.
+  SetOutPath "$TEMP"
+  ${If} $X64Dir != ""
+    Delete "$X64Dir\DravlinPlugin.dll"
+    Delete "$X64Dir\Sentrik.dll"
+    Delete "$X64Dir\${PARTNER}"
+    RMDir "$X64Dir"
   ${EndIf}
   Delete "$INSTDIR\DravlinPlugin.dll"
   Delete "$INSTDIR\Sentrik.dll"
   Delete "$INSTDIR\uninstall.exe"
   DeleteRegKey HKLM "${UNINST_KEY}"
-  ; A folder that is the current directory cannot be removed.
-  SetOutPath "$TEMP"
   RMDir "$INSTDIR"
 FunctionEnd
 
 ; Files that could not be written leave an earlier installation in the same folder as it was.
 Function RollBackFiles
   ${If} $Upgrade != 1
+    SetOutPath "$TEMP"
+    ${If} $X64Dir != ""
+      Delete "$X64Dir\DravlinPlugin.dll"
+      Delete "$X64Dir\Sentrik.dll"
+      Delete "$X64Dir\${PARTNER}"
+      RMDir "$X64Dir"
+    ${EndIf}
     Delete "$INSTDIR\DravlinPlugin.dll"
     Delete "$INSTDIR\Sentrik.dll"
-    SetOutPath "$TEMP"
     RMDir "$INSTDIR"
   ${EndIf}
 FunctionEnd
@@ -105,9 +191,54 @@ FunctionEnd
 Function un.NoRollBack
 FunctionEnd
 
+; Ends every process started from $X64Dir\SentrikPartner.exe and waits for it: a running program's
+; file cannot be deleted. Partners started from other folders are left alone.
+Function un.EndPartner
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r0'   ; TH32CS_SNAPPROCESS
+  ${If} $0 P<> -1
+    ; PROCESSENTRY32W: dwSize 556, then the process id at offset 8 and the file name at offset 36.
+    System::Call '*(i 556, i, i, i, i, i, i, i, i, &w260) p .r1'
+    System::Call 'kernel32::Process32FirstW(p r0, p r1) i .r2'
+    ${DoWhile} $2 <> 0
+      System::Call '*$1(i, i, i .r3, i, i, i, i, i, i, &w260 .r4)'
+      ${If} $4 == "${PARTNER}"
+        ; PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE
+        System::Call 'kernel32::OpenProcess(i 0x00101001, i 0, i r3) p .r5'
+        ${If} $5 P<> 0
+          StrCpy $4 ""
+          System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r4, *i ${NSIS_MAX_STRLEN})'
+          ${If} $4 == "$X64Dir\${PARTNER}"
+            DetailPrint "Ending $4 (process $3)"
+            System::Call 'kernel32::TerminateProcess(p r5, i 1)'
+            System::Call 'kernel32::WaitForSingleObject(p r5, i 10000)'
+          ${EndIf}
+          System::Call 'kernel32::CloseHandle(p r5)'
+        ${EndIf}
+      ${EndIf}
+      System::Call 'kernel32::Process32NextW(p r0, p r1) i .r2'
+    ${Loop}
+    System::Free $1
+    System::Call 'kernel32::CloseHandle(p r0)'
+  ${EndIf}
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Section "Vistrel Plugin" SecMain
   SectionIn RO
   StrCpy $Registered 0
+  StrCpy $Registered64 0
+  Call FindX64Dir
 
   ; An earlier installation in another folder is removed first; two copies would share one class.
   ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
@@ -125,12 +256,23 @@ Section "Vistrel Plugin" SecMain
   ${EndIf}
 
   ; A silent run skips a file it cannot write and only raises the error flag.
-  SetOutPath "$INSTDIR"
   ClearErrors
+  SetOutPath "$INSTDIR"
   File "/oname=DravlinPlugin.dll" "${PLUGIN_DLL}"
   File "/oname=Sentrik.dll" "${SENTRIK_DLL}"
+  ${If} $X64Dir != ""
+    SetOutPath "$X64Dir"
+    File "/oname=DravlinPlugin.dll" "${PLUGIN_DLL64}"
+    File "/oname=Sentrik.dll" "${SENTRIK_DLL64}"
+    File "/oname=${PARTNER}" "${PARTNER_EXE64}"
+    SetOutPath "$INSTDIR"
+  ${EndIf}
   ${If} ${Errors}
-    !insertmacro Fail "Setup could not write its files into $INSTDIR. A running player or host may be using DravlinPlugin.dll or Sentrik.dll; close it and run setup again." RollBackFiles
+    ${If} $X64Dir == ""
+      !insertmacro Fail "Setup could not write its files into $INSTDIR. A running player or host may be using DravlinPlugin.dll or Sentrik.dll; close it and run setup again." RollBackFiles
+    ${Else}
+      !insertmacro Fail "Setup could not write its files into $INSTDIR and $X64Dir. A running player or host may be using DravlinPlugin.dll, Sentrik.dll or ${PARTNER}; close it and run setup again." RollBackFiles
+    ${EndIf}
   ${EndIf}
 
   ClearErrors
@@ -142,6 +284,10 @@ Section "Vistrel Plugin" SecMain
   ; The uninstall entry goes first: once the plug-in is registered, players may load it at once,
   ; and by then there must be a way to remove it.
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  ${If} $X64Dir != ""
+    ${GetSize} "$X64Dir" "/S=0K" $1 $2 $3
+    IntOp $0 $0 + $1
+  ${EndIf}
   ClearErrors
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
@@ -163,9 +309,19 @@ Section "Vistrel Plugin" SecMain
   ${If} ${Errors}
     !insertmacro Fail "Setup could not register $INSTDIR\DravlinPlugin.dll (HKCR\CLSID\${CLSID} and HKLM\${UIPLUGINS}\${CLSID}). Run it as an administrator." RollBack
   ${EndIf}
+  ${If} $X64Dir != ""
+    StrCpy $Registered64 1
+    Push ""
+    Call RegSvr64
+    ${If} ${Errors}
+      !insertmacro Fail "Setup could not register $X64Dir\DravlinPlugin.dll (HKCR\CLSID\${CLSID} and HKLM\${UIPLUGINS}\${CLSID} in the 64-bit registry view). Run it as an administrator." RollBack
+    ${EndIf}
+  ${EndIf}
 SectionEnd
 
 Section "Uninstall"
+  Call un.FindX64Dir
+
   ${If} ${FileExists} "$INSTDIR\DravlinPlugin.dll"
     ClearErrors
     UnRegDLL "$INSTDIR\DravlinPlugin.dll"
@@ -181,6 +337,30 @@ Section "Uninstall"
       DeleteRegKey HKCR "CLSID\${CLSID}"
       DeleteRegKey HKLM "${UIPLUGINS}\${CLSID}"
     ${EndIf}
+  ${EndIf}
+
+  ${If} $X64Dir != ""
+    ${If} ${FileExists} "$X64Dir\DravlinPlugin.dll"
+      Push "/u"
+      Call un.RegSvr64
+      ${If} ${Errors}
+        !insertmacro Fail "Uninstall could not unregister $X64Dir\DravlinPlugin.dll. Run it as an administrator." un.NoRollBack
+      ${EndIf}
+    ${Else}
+      SetRegView 64
+      ReadRegStr $0 HKCR "CLSID\${CLSID}\InprocServer32" ""
+      ${If} $0 == "$X64Dir\DravlinPlugin.dll"
+        DeleteRegKey HKCR "CLSID\${CLSID}"
+        DeleteRegKey HKLM "${UIPLUGINS}\${CLSID}"
+      ${EndIf}
+      SetRegView default
+    ${EndIf}
+
+    Call un.EndPartner
+    Delete /REBOOTOK "$X64Dir\DravlinPlugin.dll"
+    Delete /REBOOTOK "$X64Dir\Sentrik.dll"
+    Delete /REBOOTOK "$X64Dir\${PARTNER}"
+    RMDir /REBOOTOK "$X64Dir"
   ${EndIf}
 
   Delete /REBOOTOK "$INSTDIR\DravlinPlugin.dll"

@@ -3,10 +3,22 @@
 # opened in the player stand-in, "Reply" for a marked file, the hot look, the press that starts the
 # companion, the unmarked file, the Print command, and unregistration.
 # Run by demo.sh inside a virtual X server with WINEPREFIX set; does not install or build.
+# With BUILD_DIR the x64 tree, the x64 plug-in and player stand-in run in the 64-bit prefix.
 #   DIST_DIR  where DravlinPlugin.dll is (default: the build's DIST_DIR, else $ROOT_DIR/dist)
 set -uo pipefail
 source "$(dirname "$0")/env.sh"
-dravlin_wine_env
+# Only the x64 tree knows an x86 tree.
+# In the 64-bit prefix `wine reg` is the 32-bit reg.exe: the registry is read and written in the
+# 64-bit view there, where the 64-bit player and plug-in look.
+if grep -q '^DRAVLIN_X86_BUILD_DIR:' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+    BITS=64
+    VIEW=(/reg:64)
+    dravlin_wine_env64
+else
+    BITS=32
+    VIEW=()
+    dravlin_wine_env
+fi
 
 # The build records where it put the deliverables.
 DIST_DIR="${DIST_DIR:-$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)}"
@@ -22,13 +34,16 @@ VENDOR_KEY="HKLM\\Software\\Orbanek\\Vistrel"
 
 failures=0
 step=0
-say() { echo "[demo-plugin] $*"; }
+TAG="demo-plugin"
+[ "$BITS" = 64 ] && TAG="demo-plugin x64"
+say() { echo "[$TAG] $*"; }
 heading() { step=$((step + 1)); echo; say "$step. $*"; }
 ok() { say "   ok: $*"; }
 bad() { say "   FAILED: $*"; failures=$((failures + 1)); }
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 # Wine's tools answer with CR LF.
 wine_quiet() { wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+wine_reg() { wine_quiet reg "$@" "${VIEW[@]}"; }
 
 for f in "$PLUGIN_DLL" "$PLAYER_HOST" "$STANDINS/Vistrel.exe" "$STANDINS/Pictavo.exe"; do
     [ -f "$f" ] || { say "missing $f (build first)"; exit 1; }
@@ -40,21 +55,29 @@ LOG="$WORK/standin.log"
 export DRAVLIN_STANDIN_LOG="$(winpath "$LOG")"
 export DRAVLIN_STANDIN_SHOW=3
 
-heading "register $(winpath "$PLUGIN_DLL") with regsvr32"
+heading "register the $BITS-bit $(winpath "$PLUGIN_DLL") with regsvr32"
 if wine_quiet regsvr32 /s "$(winpath "$PLUGIN_DLL")"; then ok "regsvr32 answered 0"; else bad "regsvr32 failed"; fi
-entry="$(wine_quiet reg query "$UIPLUGIN_KEY")"
+entry="$(wine_reg query "$UIPLUGIN_KEY")"
 echo "$entry" | sed -n 's/^ \+/      /p'
 if echo "$entry" | grep -q "Capabilities.*0x40000004" && echo "$entry" | grep -q "FriendlyName.*RT_STRING/#102"; then
     ok "the player's UIPlugins list holds the plug-in"
 else
     bad "no UIPlugins entry with Capabilities 0x40000004"
 fi
+if [ "$BITS" = 64 ]; then
+    if wine_quiet reg query "$CLASS_KEY\\InprocServer32" /reg:64 | grep -qiF "$(winpath "$PLUGIN_DLL")" &&
+        ! wine_quiet reg query "$CLASS_KEY" /reg:32 >/dev/null 2>&1; then
+        ok "the 64-bit regsvr32 wrote the class into the 64-bit registry view only"
+    else
+        bad "the class is not in the 64-bit view alone"
+    fi
+fi
 
 heading "install the companion stand-ins as their installer would"
 cp "$STANDINS/Vistrel.exe" "$STANDINS/Pictavo.exe" "$WORK/Vistrel/"
 APP_PATH="$(winpath "$WORK/Vistrel")"
-wine_quiet reg add "$VENDOR_KEY" /v CURRENTVERSION /t REG_SZ /d 2.0 /f >/dev/null &&
-    wine_quiet reg add "$VENDOR_KEY\\2.0" /v AppPath /t REG_SZ /d "$APP_PATH" /f >/dev/null &&
+wine_reg add "$VENDOR_KEY" /v CURRENTVERSION /t REG_SZ /d 2.0 /f >/dev/null &&
+    wine_reg add "$VENDOR_KEY\\2.0" /v AppPath /t REG_SZ /d "$APP_PATH" /f >/dev/null &&
     ok "$VENDOR_KEY CURRENTVERSION=2.0, $VENDOR_KEY\\2.0 AppPath=$APP_PATH" || bad "registry entries not written"
 
 heading "make a marked and two unmarked media files"
@@ -151,9 +174,9 @@ say "   reply-hidden: the unmarked file judged at item change 5, no \"Reply\""
 
 heading "unregister with regsvr32 /u"
 if wine_quiet regsvr32 /u /s "$(winpath "$PLUGIN_DLL")"; then ok "regsvr32 /u answered 0"; else bad "regsvr32 /u failed"; fi
-if wine_quiet reg query "$UIPLUGIN_KEY" >/dev/null 2>&1; then bad "the UIPlugins entry is still there"; else ok "UIPlugins entry gone"; fi
-if wine_quiet reg query "$CLASS_KEY" >/dev/null 2>&1; then bad "the class key is still there"; else ok "class key gone"; fi
-wine_quiet reg delete "HKLM\\Software\\Orbanek" /f >/dev/null 2>&1
+if wine_reg query "$UIPLUGIN_KEY" >/dev/null 2>&1; then bad "the UIPlugins entry is still there"; else ok "UIPlugins entry gone"; fi
+if wine_reg query "$CLASS_KEY" >/dev/null 2>&1; then bad "the class key is still there"; else ok "class key gone"; fi
+wine_reg delete "HKLM\\Software\\Orbanek" /f >/dev/null 2>&1
 
 echo
 if [ "$failures" -eq 0 ]; then

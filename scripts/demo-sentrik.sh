@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Shows the hook library at work: SentrikMonitor follows one window of a second process (the
 # window driver) while the driver activates its windows by mouse and by keyboard and moves them.
+# Then, in a 64-bit prefix of its own, the same 32-bit monitor and 32-bit Sentrik.dll hear a 64-bit
+# driver's windows through the partner dist/x64/SentrikPartner.exe.
 # Run by ./demo.sh inside its X server and Wine prefix; exits 0 only if the expected notices came.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 dll="${SENTRIK_DLL:-$ROOT_DIR/dist/Sentrik.dll}"
+partner="$(dirname "$dll")/x64/SentrikPartner.exe"
 monitor="$BUILD_DIR/hosts/SentrikMonitor/SentrikMonitor.exe"
 driver="$BUILD_DIR/support/windowdriver/windowdriver.exe"
-for f in "$dll" "$monitor" "$driver"; do
+driver64="$X64_BUILD_DIR/support/windowdriver/windowdriver.exe"
+for f in "$dll" "$partner" "$monitor" "$driver" "$driver64"; do
     [ -f "$f" ] || { echo "demo-sentrik: $f is missing; build first" >&2; exit 1; }
 done
 
@@ -45,4 +49,45 @@ if [ "$other" -lt 2 ] || [ "$followed" -lt 4 ]; then
     echo "demo-sentrik: the expected notices did not all arrive" >&2
     exit 1
 fi
-echo "== Sentrik demo: all expected notices arrived"
+echo "== Sentrik demo (32-bit Windows): all expected notices arrived"
+
+# 64-bit Windows: the 32-bit hook alone never sees a 64-bit window; the partner that the 32-bit
+# library starts from SetCBTHook sets the x64 library's hook towards the same listener.
+title64="Demo window x64"
+steps64=(click:1 key:0 move:0 size:0 key:1)
+event64="SentrikDemo64-$$"
+echo
+echo "== Sentrik on 64-bit Windows: the 32-bit SentrikMonitor with $(basename "$dll") and its partner"
+echo "   x64/SentrikPartner.exe follows \"$title64 0\" of a 64-bit window driver, which runs: ${steps64[*]}"
+rc64=0
+(
+    dravlin_wine_env64
+    # The services start here, not from the monitor inside the pipe below: they would hold the
+    # pipe open, and tee would wait for them after the monitor has ended.
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -p
+    wine "$driver64" --title "$title64" --wait-event "$event64" --step-delay 300 "${steps64[@]}" \
+        >"$work/driver64.txt" 2>&1 &
+    driver64_pid=$!
+    monitor64_rc=0
+    wine "$monitor" --dll "Z:${dll//\//\\}" --follow-title "$title64 0" --seconds 8 --ready-event "$event64" \
+        2>&1 | tee "$work/monitor64.txt" || monitor64_rc=$?
+    driver64_rc=0
+    wait "$driver64_pid" || driver64_rc=$?
+    wineserver -k >/dev/null 2>&1
+    echo "-- 64-bit driver"
+    sed 's/\r$//' "$work/driver64.txt"
+    [ "$monitor64_rc" -eq 0 ] && [ "$driver64_rc" -eq 0 ] ||
+        { echo "demo-sentrik: monitor exited $monitor64_rc, 64-bit driver exited $driver64_rc" >&2; exit 1; }
+) || rc64=$?
+
+tr -d '\r' <"$work/monitor64.txt" >"$work/notices64.txt"
+other64=$(grep -c "64-bit  \"$title64 1\"\$" "$work/notices64.txt" || true)
+followed64=$(grep -c "64-bit  \"$title64 0\"  followed\$" "$work/notices64.txt" || true)
+echo "-- notices about the 64-bit \"$title64 1\": $other64 (expected at least 2: activated by click and by key)"
+echo "-- notices about the 64-bit \"$title64 0\": $followed64 (expected at least 3: an activation, a move and a resize)"
+if [ "$rc64" -ne 0 ] || [ "$other64" -lt 2 ] || [ "$followed64" -lt 3 ]; then
+    echo "demo-sentrik: the 64-bit windows' notices did not all reach the 32-bit host" >&2
+    exit 1
+fi
+echo "== Sentrik demo (64-bit Windows): the 64-bit windows' notices reached the 32-bit host"

@@ -33,6 +33,20 @@ LRESULT CALLBACK NoticeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return 0;
 }
 
+// On 64-bit Windows a global hook reaches one bitness only, so each line says which one noticed.
+const char *BitnessOf(DWORD dwProcess)
+{
+    BOOL fSelfWow64 = FALSE;
+    const bool fOn64BitWindows = sizeof(void *) == 8 || (IsWow64Process(GetCurrentProcess(), &fSelfWow64) && fSelfWow64);
+    if (!fOn64BitWindows)
+        return "32-bit";
+    CHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwProcess));
+    BOOL fWow64 = FALSE;
+    if (!process || !IsWow64Process(process.Get(), &fWow64))
+        return "?-bit";
+    return fWow64 ? "32-bit" : "64-bit";
+}
+
 }  // namespace
 
 bool CreateNoticeWindow(NOTICECOUNTS *pCounts, CWindow *pWindow)
@@ -58,8 +72,8 @@ void PrintWindowLine(const char *pszPrefix, HWND hwnd, const char *pszSuffix)
     WideCharToMultiByte(CP_UTF8, 0, wszTitle, -1, szTitle, sizeof(szTitle), nullptr, nullptr);
     DWORD dwProcess = 0;
     GetWindowThreadProcessId(hwnd, &dwProcess);
-    std::printf("%s  0x%08lX  pid %-6lu  \"%s\"%s\n", pszPrefix,
+    std::printf("%s  0x%08lX  pid %-6lu  %s  \"%s\"%s\n", pszPrefix,
                 static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hwnd)), static_cast<unsigned long>(dwProcess),
-                szTitle, pszSuffix);
+                BitnessOf(dwProcess), szTitle, pszSuffix);
     std::fflush(stdout);
 }

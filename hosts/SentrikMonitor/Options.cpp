@@ -55,7 +55,7 @@ void PrintMonitorUsage()
 {
     std::fputs("usage: SentrikMonitor [--dll PATH] [--follow-handle HEX | --follow-title TITLE]\n"
                "                      [--seconds N] [--ready-event NAME]\n"
-               "  Sets the Sentrik hook and prints one line per notice: time, window, process, title.\n"
+               "  Sets the Sentrik hook and prints one line per notice: time, window, process, its bitness, title.\n"
                "  --dll PATH            the hook library (default: Sentrik.dll beside this program)\n"
                "  --follow-handle HEX   also report moves of this window\n"
                "  --follow-title TITLE  ... of the top-level window with this title (waited for up to 10 s)\n"

@@ -49,6 +49,18 @@ CDriverWindows::~CDriverWindows()
             SetWindowLongPtrW(dw.window.Get(), GWLP_USERDATA, 0);
 }
 
+std::string CDriverWindows::TakeCounts()
+{
+    std::string szActivations = "act=", szPosChanged = "pos=";
+    for (size_t i = 0; i < m_windows.size(); ++i)
+    {
+        const char *pszSeparator = i ? "," : "";
+        szActivations += pszSeparator + std::to_string(std::exchange(m_windows[i].cActivations, 0));
+        szPosChanged += pszSeparator + std::to_string(std::exchange(m_windows[i].cPosChanged, 0));
+    }
+    return szActivations + " " + szPosChanged;
+}
+
 int CDriverWindows::IndexOf(HWND hwnd) const
 {
     for (size_t i = 0; i < m_windows.size(); ++i)
@@ -78,7 +90,17 @@ LRESULT CDriverWindows::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     {
         int i = IndexOf(hwnd);
         if (i >= 0 && LOWORD(wParam) != WA_INACTIVE)
+        {
             m_windows[i].nLastActivation = LOWORD(wParam);
+            ++m_windows[i].cActivations;
+        }
+        break;
+    }
+    case WM_WINDOWPOSCHANGED:
+    {
+        int i = IndexOf(hwnd);
+        if (i >= 0)
+            ++m_windows[i].cPosChanged;
         break;
     }
     case WM_KEYDOWN:

@@ -11,6 +11,8 @@ struct DRIVERWINDOW
     COwnedWindow window;
     std::wstring wszTitle;
     int nLastActivation = WA_INACTIVE;  // low word of the last WM_ACTIVATE that activated it
+    int cActivations = 0;               // WM_ACTIVATE that activated it, since the last TakeCounts
+    int cPosChanged = 0;                // WM_WINDOWPOSCHANGED, since the last TakeCounts
 };
 
 class CDriverWindows
@@ -28,6 +30,8 @@ public:
     const std::wstring &Title(int i) const { return m_windows[i].wszTitle; }
     int LastActivation(int i) const { return m_windows[i].nLastActivation; }
     void ForgetActivation(int i) { m_windows[i].nLastActivation = WA_INACTIVE; }
+    // "act=A0,A1,... pos=P0,P1,...": what each window received since the last call, which starts afresh.
+    std::string TakeCounts();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

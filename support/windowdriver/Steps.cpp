@@ -105,6 +105,13 @@ STEPRESULT RunStep(CDriverWindows &windows, const std::string &szStep)
     const std::string szIndex = szStep.substr(ichColon + 1);
     char *pszEnd = nullptr;
     long i = std::strtol(szIndex.c_str(), &pszEnd, 10);
+    if (szAction == "wait")
+    {
+        if (szIndex.empty() || *pszEnd || i < 0 || i > 60000)
+            return Fail("no time " + szIndex);
+        PumpFor(static_cast<DWORD>(i));
+        return Succeed("waited");
+    }
     if (szIndex.empty() || *pszEnd || i < 0 || i >= windows.Count())
         return Fail("no window " + szIndex);
 

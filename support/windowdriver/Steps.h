@@ -1,5 +1,6 @@
 #pragma once
-// One step of a driver run: "click:I", "key:I", "move:I" or "size:I" for the driver window I.
+// One step of a driver run: "click:I", "key:I", "move:I" or "size:I" for the driver window I,
+// or "wait:MS", which only handles the windows' messages for MS milliseconds.
 #include "DriverWindows.h"
 
 #include <string>

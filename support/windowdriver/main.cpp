@@ -6,8 +6,10 @@
 // It creates N windows (default 2) titled "PREFIX 0", "PREFIX 1", ... side by side, activates
 // window 0 and prints one line "window I 0xHANDLE TITLE" for each, then "ready". Once the named
 // event is signalled (when given) it runs the STEPs; with none given it reads them from standard
-// input, one a line, until "quit" or the end of the input. Steps: click:I key:I move:I size:I.
-// Each step answers "ok STEP DETAIL" or "error STEP DETAIL" on its own line.
+// input, one a line, until "quit" or the end of the input. Steps: click:I key:I move:I size:I wait:MS.
+// Each step answers "ok STEP DETAIL COUNTS" or "error STEP DETAIL COUNTS" on its own line, where
+// COUNTS is "act=A0,A1,... pos=P0,P1,...": the activating WM_ACTIVATE and the WM_WINDOWPOSCHANGED
+// each window received since the previous answer (or since "ready").
 // Exit code: 0 when every step worked, 1 when one failed, 2 for bad arguments.
 #include "DriverWindows.h"
 #include "Steps.h"
@@ -34,7 +36,7 @@ const DWORD kWaitEventTimeoutMs = 30000;
 int Usage()
 {
     std::fputs("usage: windowdriver [--count N] [--title PREFIX] [--wait-event NAME] [--step-delay MS] [STEP...]\n"
-               "       STEP: click:I key:I move:I size:I (I: window index); none: read steps from stdin\n",
+               "       STEP: click:I key:I move:I size:I wait:MS (I: window index); none: read steps from stdin\n",
                stderr);
     return 2;
 }
@@ -123,7 +125,7 @@ bool ReadStepLine(HANDLE hInput, std::string *pszBuffer, std::string *pszLine)
 bool RunAndReport(CDriverWindows &windows, const std::string &szStep)
 {
     STEPRESULT result = RunStep(windows, szStep);
-    PrintLine((result.fOk ? "ok " : "error ") + szStep + " " + result.szDetail);
+    PrintLine((result.fOk ? "ok " : "error ") + szStep + " " + result.szDetail + " " + windows.TakeCounts());
     return result.fOk;
 }
 
@@ -169,6 +171,7 @@ int wmain(int argc, wchar_t **argv)
                       static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(windows.Window(i))));
         PrintLine("window " + std::to_string(i) + " " + szHandle + " " + Utf8(windows.Title(i)));
     }
+    windows.TakeCounts();
     PrintLine("ready");
 
     if (!options.wszWaitEvent.empty() && !WaitForEvent(options.wszWaitEvent))

@@ -26,16 +26,18 @@ protected:
 
 TEST_F(ImageButtonList, RecordIsThirteenThirtyTwoBitFieldsInOrder)
 {
-    static_assert(sizeof(ImageButton) == 13 * 4, "13 fields of 32 bits");
+    // Eight handles, then five 32-bit fields; on x64 the handles are 64 bits wide.
+    constexpr size_t h = sizeof(HANDLE);
+    static_assert(sizeof(ImageButton) == (h == 4 ? 13 * 4 : 8 * 8 + 6 * 4), "8 handles and 5 32-bit fields");
     EXPECT_EQ(offsetof(ImageButton, hwnd), 0u);
-    EXPECT_EQ(offsetof(ImageButton, cursor), 4u);
-    EXPECT_EQ(offsetof(ImageButton, normalBitmap), 8u);
-    EXPECT_EQ(offsetof(ImageButton, hotBitmap), 16u);
-    EXPECT_EQ(offsetof(ImageButton, normalIcon), 20u);
-    EXPECT_EQ(offsetof(ImageButton, hotIcon), 28u);
-    EXPECT_EQ(offsetof(ImageButton, usesIcons), 32u);
-    EXPECT_EQ(offsetof(ImageButton, pressed), 40u);
-    EXPECT_EQ(offsetof(ImageButton, imageHeight), 48u);
+    EXPECT_EQ(offsetof(ImageButton, cursor), 1 * h);
+    EXPECT_EQ(offsetof(ImageButton, normalBitmap), 2 * h);
+    EXPECT_EQ(offsetof(ImageButton, hotBitmap), 4 * h);
+    EXPECT_EQ(offsetof(ImageButton, normalIcon), 5 * h);
+    EXPECT_EQ(offsetof(ImageButton, hotIcon), 7 * h);
+    EXPECT_EQ(offsetof(ImageButton, usesIcons), 8 * h);
+    EXPECT_EQ(offsetof(ImageButton, pressed), 8 * h + 8);
+    EXPECT_EQ(offsetof(ImageButton, imageHeight), 8 * h + 16);
 }
 
 TEST_F(ImageButtonList, EmptyListAndNullWindowGiveMinusOne)

@@ -117,7 +117,8 @@ TEST_F(RegistrarTest, TheModulePathIsWrittenInWideForm)
 {
     std::string strScript = "HKCU { NoRemove BASE { val Module = s '%MODULE%' } }";
     strScript.replace(strScript.find("BASE"), 4, Base());
-    const std::wstring strKey(Base().begin(), Base().end());
+    const std::string strBase = Base();
+    const std::wstring strKey(strBase.begin(), strBase.end());
     auto wideText = [&strKey]() {
         wchar_t wszData[512] = {};
         DWORD cbData = sizeof(wszData) - sizeof(wchar_t);

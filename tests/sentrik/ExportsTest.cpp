@@ -10,10 +10,21 @@
 
 namespace {
 
+// The platform compiler's decorations differ by bitness; the C names do not.
+#ifdef _WIN64
+const char kConstructorName[] = "??0CSentrik@@QEAA@XZ";
+const char kAssignmentName[] = "??4CSentrik@@QEAAAEAV0@AEBV0@@Z";
+#define SAMPLE_THISCALL
+#else
+const char kConstructorName[] = "??0CSentrik@@QAE@XZ";
+const char kAssignmentName[] = "??4CSentrik@@QAEAAV0@ABV0@@Z";
+#define SAMPLE_THISCALL __thiscall
+#endif
+
 const std::vector<std::string> kExpectedExports = {
-    "??0CSentrik@@QAE@XZ",
-    "??4CSentrik@@QAEAAV0@ABV0@@Z",
-    "?CallWndRetProc@@YGJHIJ@Z",
+    kConstructorName,
+    kAssignmentName,
+    kCallWndRetProcName,
     "?fnSentrik@@YAHXZ",
     "?nSentrik@@3HA",
     "ClearCBTHook",
@@ -25,8 +36,8 @@ struct CSAMPLE
 {
     int nGuard;
 };
-typedef CSAMPLE *(__thiscall *PFNCONSTRUCT)(CSAMPLE *);
-typedef CSAMPLE *(__thiscall *PFNASSIGN)(CSAMPLE *, const CSAMPLE *);
+typedef CSAMPLE *(SAMPLE_THISCALL *PFNCONSTRUCT)(CSAMPLE *);
+typedef CSAMPLE *(SAMPLE_THISCALL *PFNASSIGN)(CSAMPLE *, const CSAMPLE *);
 
 LRESULT CALLBACK PassOnProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
@@ -109,7 +120,7 @@ TEST_F(SentrikExports, SampleVariableIsZero)
 
 TEST_F(SentrikExports, SampleConstructorReturnsTheObjectUntouched)
 {
-    PFNCONSTRUCT pfn = m_library.ExportAs<PFNCONSTRUCT>("??0CSentrik@@QAE@XZ");
+    PFNCONSTRUCT pfn = m_library.ExportAs<PFNCONSTRUCT>(kConstructorName);
     ASSERT_NE(nullptr, pfn);
     CSAMPLE sample = { 0x5EA7 };
     EXPECT_EQ(&sample, pfn(&sample));
@@ -118,7 +129,7 @@ TEST_F(SentrikExports, SampleConstructorReturnsTheObjectUntouched)
 
 TEST_F(SentrikExports, SampleAssignmentReturnsTheTargetAndCopiesNothing)
 {
-    PFNASSIGN pfn = m_library.ExportAs<PFNASSIGN>("??4CSentrik@@QAEAAV0@ABV0@@Z");
+    PFNASSIGN pfn = m_library.ExportAs<PFNASSIGN>(kAssignmentName);
     ASSERT_NE(nullptr, pfn);
     CSAMPLE target = { 1 }, source = { 2 };
     EXPECT_EQ(&target, pfn(&target, &source));
@@ -133,7 +144,7 @@ TEST_F(SentrikExports, SharedSectionIsReadWriteSharedAndZeroAtLoad)
     const DWORD dwWanted = IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_SHARED;
     EXPECT_EQ(dwWanted, pSection->Characteristics & dwWanted) << std::hex << "characteristics 0x"
                                                               << pSection->Characteristics;
-    EXPECT_GE(pSection->Misc.VirtualSize, 3 * sizeof(DWORD));
+    EXPECT_GE(pSection->Misc.VirtualSize, 3 * sizeof(HANDLE));
 
     volatile SHAREDVIEW *pShared = m_library.Shared();
     ASSERT_NE(nullptr, pShared);
@@ -175,6 +186,18 @@ TEST_F(SentrikExports, ClearRemovesTheHookItSet)
     ASSERT_NE(nullptr, hhook);
     ASSERT_EQ(1, m_library.ClearCBTHook());
     EXPECT_FALSE(UnhookWindowsHookEx(hhook)) << "the hook was still installed after ClearCBTHook";
+}
+
+TEST_F(SentrikExports, SecondSetReplacesTheFirstHook)
+{
+    HHOOK hhookFirst = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhookFirst);
+    HHOOK hhookSecond = m_library.SetCBTHook(m_listener.Window());
+    ASSERT_NE(nullptr, hhookSecond);
+    EXPECT_EQ(hhookSecond, m_library.Shared()->hhook);
+    ASSERT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_FALSE(UnhookWindowsHookEx(hhookSecond)) << "the second hook was still installed after ClearCBTHook";
+    EXPECT_FALSE(UnhookWindowsHookEx(hhookFirst)) << "the first hook was still installed after ClearCBTHook";
 }
 
 // A handle left behind after the removal could later name another program's hook.

@@ -25,11 +25,12 @@ std::vector<std::string> Lines(const std::string &szText)
     return lines;
 }
 
-size_t CountContaining(const std::vector<std::string> &lines, const std::string &szNeedle)
+size_t CountContaining(const std::vector<std::string> &lines, const std::string &szNeedle,
+                       const std::string &szAlsoNeedle = std::string())
 {
     size_t c = 0;
     for (const std::string &szLine : lines)
-        c += szLine.find(szNeedle) != std::string::npos;
+        c += szLine.find(szNeedle) != std::string::npos && szLine.find(szAlsoNeedle) != std::string::npos;
     return c;
 }
 
@@ -72,6 +73,10 @@ TEST(SentrikMonitorLive, PrintsTheDriversActivationsAndTheFollowedWindowsMoves)
     EXPECT_GE(CountContaining(lines, "\"Monitored 0\"  followed"), 3u) << szMonitorOutput;
     EXPECT_EQ(1u, CountContaining(lines, "following  " + handles[0])) << szMonitorOutput;
     EXPECT_EQ(1u, CountContaining(lines, "hook cleared (1);")) << szMonitorOutput;
+    // The driver is built with this test, so its process has the test's bitness.
+    const std::string szBitness = sizeof(void *) == 8 ? "  64-bit  \"" : "  32-bit  \"";
+    EXPECT_EQ(CountContaining(lines, szPid), CountContaining(lines, szPid, szBitness))
+        << "expected every line about the driver to say" << szBitness << "\n" << szMonitorOutput;
     std::printf("%s", szMonitorOutput.c_str());
 }
 

@@ -45,7 +45,7 @@ bool CSentrikLibrary::LoadFrom(const std::wstring &wszPath, std::string *pszErro
     SetCBTHook = ExportAs<PFNSETCBTHOOK>("SetCBTHook");
     ClearCBTHook = ExportAs<PFNCLEARCBTHOOK>("ClearCBTHook");
     SetMostRecentWindow = ExportAs<PFNSETMOSTRECENTWINDOW>("SetMostRecentWindow");
-    CallWndRetProc = ExportAs<HOOKPROC>("?CallWndRetProc@@YGJHIJ@Z");
+    CallWndRetProc = ExportAs<HOOKPROC>(kCallWndRetProcName);
     if (!SetCBTHook || !ClearCBTHook || !SetMostRecentWindow || !CallWndRetProc)
     {
         *pszError = "an export of the hook library is missing";

@@ -5,13 +5,20 @@
 
 #include <string>
 
-// The shared section's layout as hosts and hooked processes rely on it.
+// The shared section's layout as hosts and hooked processes rely on it: three handle-wide fields.
 struct SHAREDVIEW
 {
     HWND hwndListener;
     HWND hwndMostRecent;
     HHOOK hhook;
 };
+
+// The hook procedure's export: the platform compiler's name for LRESULT CALLBACK (int, WPARAM, LPARAM).
+#ifdef _WIN64
+const char kCallWndRetProcName[] = "?CallWndRetProc@@YA_JH_K_J@Z";
+#else
+const char kCallWndRetProcName[] = "?CallWndRetProc@@YGJHIJ@Z";
+#endif
 
 typedef HHOOK (__cdecl *PFNSETCBTHOOK)(HWND);
 typedef int (__cdecl *PFNCLEARCBTHOOK)(void);
@@ -30,6 +37,8 @@ public:
     bool Load(std::string *pszError);
     // A copy under a name of its own, so that this process alone sees its shared section.
     bool LoadPrivateCopy(std::string *pszError);
+    // The library at this path (a Windows path).
+    bool LoadFrom(const std::wstring &wszPath, std::string *pszError);
 
     HMODULE Module() const { return m_module.Get(); }
     FARPROC Export(const char *pszName) const { return GetProcAddress(m_module.Get(), pszName); }
@@ -48,8 +57,6 @@ public:
     HOOKPROC CallWndRetProc = nullptr;
 
 private:
-    bool LoadFrom(const std::wstring &wszPath, std::string *pszError);
-
     CModule m_module;
     std::wstring m_wszCopy;
 };

@@ -1,4 +1,5 @@
-# Fails unless objdump -h lists the .Sentrik section as read/write data shared between processes.
+# Fails unless objdump -h lists the .Sentrik section as read/write data shared between processes,
+# large enough for three handles of HANDLE_BYTES each.
 execute_process(COMMAND ${OBJDUMP} -h ${DLL} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "objdump -h failed on ${DLL}")
@@ -18,7 +19,8 @@ if(flags MATCHES "READONLY")
     message(FATAL_ERROR ".Sentrik is read-only: ${flags}")
 endif()
 math(EXPR bytes "0x${size}")
-if(bytes LESS 12)
-    message(FATAL_ERROR ".Sentrik holds ${bytes} bytes, expected three 32-bit fields")
+math(EXPR wanted "3 * ${HANDLE_BYTES}")
+if(bytes LESS wanted)
+    message(FATAL_ERROR ".Sentrik holds ${bytes} bytes, expected three ${HANDLE_BYTES}-byte handles")
 endif()
 message(STATUS ".Sentrik: ${bytes} bytes, ${flags}")

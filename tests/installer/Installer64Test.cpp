@@ -1,0 +1,585 @@
+// The setup program on 64-bit Windows: run silently in a 64-bit prefix by this 32-bit program, the
+// bitness of the setup program itself. The x64 tree registers these tests and tells them where its
+// own files are: DRAVLIN_X64_DIST_DIR (the built x64 deliverables) and DRAVLIN_X64_PROBE_EXE (the
+// class probe built for x64).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "InstallerKit.h"
+#include "WinePath.h"
+
+namespace {
+
+const std::wstring kInstalled32 = L"DravlinPlugin.dll, Sentrik.dll, uninstall.exe";
+const std::wstring kInstalled64 = L"DravlinPlugin.dll, Sentrik.dll, SentrikPartner.exe";
+const WORD kMachineX86 = 0x014c;
+const WORD kMachineX64 = 0x8664;
+
+std::wstring FromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? WinePath(value) : L"";
+}
+
+std::wstring X64DistFile(const wchar_t* name) { return FromEnvironment("DRAVLIN_X64_DIST_DIR") + L"\\" + name; }
+std::wstring Probe64Exe() { return FromEnvironment("DRAVLIN_X64_PROBE_EXE"); }
+
+std::wstring TestX64Dir() { return ProgramFiles64Dir() + L"\\Vistrel Plugin (installer tests)"; }
+std::wstring DefaultX64Dir() { return ProgramFiles64Dir() + L"\\Vistrel Plugin"; }
+std::wstring OutsideX64Dir() { return OutsideTestInstallDir() + L"\\x64"; }
+std::wstring PartnerTestX64Dir() { return ProgramFiles64Dir() + L"\\Vistrel Plugin (installer tests, partner)"; }
+
+// The machine field of a PE image's file header; 0 when the file is not one.
+WORD Machine(const std::vector<char>& image) {
+    if (image.size() < 0x40 || image[0] != 'M' || image[1] != 'Z') return 0;
+    DWORD peOffset = *reinterpret_cast<const DWORD*>(&image[0x3c]);
+    if (peOffset + 6 > image.size() || std::string(&image[peOffset], 4) != std::string("PE\0\0", 4)) return 0;
+    return *reinterpret_cast<const WORD*>(&image[peOffset + 4]);
+}
+
+std::string Hex(WORD w) {
+    char sz[8];
+    wsprintfA(sz, "0x%04x", w);
+    return sz;
+}
+
+const REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+const char* ViewName(REGSAM view) { return view == KEY_WOW64_64KEY ? "64-bit view" : "32-bit view"; }
+
+std::optional<std::wstring> ServerIn(REGSAM view) {
+    return ReadString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", nullptr, view);
+}
+
+// Nothing of the plug-in in either view and no uninstall entry; the lists that held it are still there.
+void ExpectNoKeysLeft() {
+    for (REGSAM view : kViews) {
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view))
+            << "left behind in the " << ViewName(view) << ": HKCR\\" << Narrow(kClassKey);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry, view))
+            << "left behind in the " << ViewName(view) << ": HKLM\\" << Narrow(kUIPluginEntry);
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPlugins, view))
+            << "removed from the " << ViewName(view) << ": HKLM\\" << Narrow(kUIPlugins);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, view))
+            << "left behind in the " << ViewName(view) << ": HKLM\\" << Narrow(kUninstallEntry);
+    }
+}
+
+void ExpectFolderGone(const std::wstring& dir) {
+    EXPECT_FALSE(FileExists(dir)) << "folder left behind: " << Narrow(dir) << " holding ["
+                                  << Narrow(Joined(FolderEntries(dir))) << "]";
+}
+
+class Installer64Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(IsWow64()) << "these tests need a 64-bit prefix, and IsWow64Process says this is not one";
+        ASSERT_FALSE(ProgramFiles64Dir().empty()) << "no ProgramW6432 in the environment";
+        ASSERT_FALSE(Probe64Exe().empty()) << "DRAVLIN_X64_PROBE_EXE is not set";
+        ASSERT_TRUE(FileExists(X64DistFile(kPartnerExe))) << "no x64 build at " << Narrow(X64DistFile(kPartnerExe));
+        ASSERT_TRUE(FileExists(SetupExe())) << "no setup program at " << Narrow(SetupExe());
+        ForceRemoveEverything();
+        for (REGSAM view : kViews)
+            ASSERT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view))
+                << "could not clear the class key in the " << ViewName(view) << " before the test";
+        ASSERT_FALSE(FileExists(TestInstallDir())) << "could not clear " << Narrow(TestInstallDir());
+        ASSERT_FALSE(FileExists(TestX64Dir())) << "could not clear " << Narrow(TestX64Dir());
+    }
+    void TearDown() override { ForceRemoveEverything(); }
+};
+
+// --- Where the files go -----------------------------------------------------------------------------
+
+struct FolderCase {
+    const char* name;
+    std::wstring (*dirGiven)();  // the /D= folder; null for setup's default
+    std::wstring (*dir32)();
+    std::wstring (*dir64)();
+    const wchar_t* entries32;  // what the 32-bit folder holds, sorted
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+const FolderCase kFolderCases[] = {
+    {"FolderInThe32BitProgramFolder", TestInstallDir, TestInstallDir, TestX64Dir,
+     L"DravlinPlugin.dll, Sentrik.dll, uninstall.exe"},
+    {"DefaultFolder", nullptr, DefaultInstallDir, DefaultX64Dir, L"DravlinPlugin.dll, Sentrik.dll, uninstall.exe"},
+    // Outside the program folders there is no 64-bit twin of the folder; the partner is looked for in x64\.
+    {"FolderOutsideTheProgramFolders", OutsideTestInstallDir, OutsideTestInstallDir, OutsideX64Dir,
+     L"DravlinPlugin.dll, Sentrik.dll, uninstall.exe, x64"},
+};
+
+class Installer64FolderTest : public Installer64Test, public ::testing::WithParamInterface<FolderCase> {
+protected:
+    RunResult Install() const {
+        const FolderCase& c = GetParam();
+        return c.dirGiven ? InstallSilently(c.dirGiven()) : InstallSilentlyToDefault();
+    }
+};
+
+TEST_P(Installer64FolderTest, SilentInstallPutsEachBitnessIntoItsOwnFolder) {
+    const FolderCase& c = GetParam();
+    const std::wstring dir32 = c.dir32(), dir64 = c.dir64();
+    RunResult r = Install();
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
+
+    EXPECT_EQ(Narrow(Joined(FolderEntries(dir32))), Narrow(c.entries32)) << "the 32-bit folder " << Narrow(dir32);
+    EXPECT_EQ(Narrow(Joined(FolderEntries(dir64))), Narrow(kInstalled64)) << "the x64 folder " << Narrow(dir64);
+
+    struct {
+        std::wstring built, installed;
+        WORD machine;
+    } copies[] = {
+        {BuiltPluginDll(), dir32 + L"\\DravlinPlugin.dll", kMachineX86},
+        {BuiltSentrikDll(), dir32 + L"\\Sentrik.dll", kMachineX86},
+        {X64DistFile(L"DravlinPlugin.dll"), dir64 + L"\\DravlinPlugin.dll", kMachineX64},
+        {X64DistFile(L"Sentrik.dll"), dir64 + L"\\Sentrik.dll", kMachineX64},
+        {X64DistFile(kPartnerExe), dir64 + L"\\" + kPartnerExe, kMachineX64},
+    };
+    for (const auto& copy : copies) {
+        std::vector<char> built = ReadFileBytes(copy.built), installed = ReadFileBytes(copy.installed);
+        ASSERT_FALSE(built.empty()) << "cannot read " << Narrow(copy.built);
+        EXPECT_EQ(Hex(Machine(installed)), Hex(copy.machine)) << "machine of " << Narrow(copy.installed);
+        EXPECT_TRUE(built == installed) << Narrow(copy.installed) << " (" << installed.size()
+                                        << " bytes) is not the built " << Narrow(copy.built) << " ("
+                                        << built.size() << " bytes)";
+    }
+
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(dir32 + L"\\DravlinPlugin.dll"))
+        << "the server of the class in the 32-bit view";
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(dir64 + L"\\DravlinPlugin.dll"))
+        << "the server of the class in the 64-bit view";
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"InstallLocation", KEY_WOW64_32KEY).value_or(L"<missing>"),
+              dir32);
+}
+
+TEST_P(Installer64FolderTest, SilentUninstallRemovesBothFoldersAndBothRegistrations) {
+    const FolderCase& c = GetParam();
+    RunResult install = Install();
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+    ASSERT_TRUE(FileExists(c.dir64() + L"\\DravlinPlugin.dll")) << "nothing installed into " << Narrow(c.dir64());
+
+    RunResult r = UninstallByQuietCommand();
+    ASSERT_TRUE(r.started) << "no QuietUninstallString to run";
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+
+    ExpectFolderGone(c.dir64());
+    ExpectFolderGone(c.dir32());
+    ExpectNoKeysLeft();
+    // Each plug-in's own unregistration tells running players of its bitness.
+    EXPECT_GE(r.notices, 2) << "WMPlayer_PluginAddRemove broadcasts seen during uninstall";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, Installer64FolderTest, ::testing::ValuesIn(kFolderCases),
+                         [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// --- Each plug-in in its own registry view ---------------------------------------------------------
+
+TEST_F(Installer64Test, SilentInstallRegistersEachPluginInItsOwnView) {
+    RunResult r = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
+    EXPECT_GE(r.notices, 2) << "WMPlayer_PluginAddRemove broadcasts seen during setup: one per plug-in expected";
+
+    struct {
+        REGSAM view;
+        std::wstring dir, probe;
+    } registrations[] = {
+        {KEY_WOW64_32KEY, TestInstallDir(), ProbeExe()},
+        {KEY_WOW64_64KEY, TestX64Dir(), Probe64Exe()},
+    };
+    for (const auto& reg : registrations) {
+        SCOPED_TRACE(ViewName(reg.view));
+        const std::wstring server = reg.dir + L"\\DravlinPlugin.dll";
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClassKey, nullptr, reg.view).value_or(L"<missing>"),
+                  L"DravlinPlugin Class");
+        EXPECT_EQ(Lower(ServerIn(reg.view).value_or(L"<missing>")), Lower(server));
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"ThreadingModel", reg.view)
+                      .value_or(L"<missing>"),
+                  L"Apartment");
+        EXPECT_EQ(Narrow(Joined(ValueNames(HKEY_LOCAL_MACHINE, kUIPluginEntry, reg.view))),
+                  "Capabilities, Description, FriendlyName");
+        EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUIPluginEntry, L"Capabilities", reg.view).value_or(0), 0x40000004u)
+            << "Capabilities must be the REG_DWORD 0x40000004";
+
+        // A player of this bitness creates the class through this view's InprocServer32 only.
+        RunResult probe = RunToEnd(Quoted(reg.probe));
+        ASSERT_TRUE(probe.started) << "cannot start " << Narrow(reg.probe);
+        EXPECT_NE(probe.out.find("create 0x00000000"), std::string::npos) << "CoCreateInstance failed: " << probe.out;
+        EXPECT_NE(Lower(Widen(probe.out)).find(L"module " + Lower(server)), std::wstring::npos)
+            << "the class was not loaded from " << Narrow(server) << ": " << probe.out;
+        EXPECT_EQ(probe.exitCode, 0u) << probe.out;
+    }
+}
+
+TEST_F(Installer64Test, SilentInstallWritesItsUninstallEntryInThe32BitViewOnly) {
+    RunResult r = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
+
+    const std::wstring uninstaller = Quoted(TestInstallDir() + L"\\uninstall.exe");
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"QuietUninstallString", KEY_WOW64_32KEY)
+                  .value_or(L"<missing>"),
+              uninstaller + L" /S");
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, KEY_WOW64_64KEY))
+        << "a second uninstall entry in the 64-bit view";
+}
+
+// --- A second setup --------------------------------------------------------------------------------
+
+TEST_F(Installer64Test, SecondInstallIntoAnotherFolderMovesBothFolders) {
+    RunResult first = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
+    const std::wstring other32 = OtherTestInstallDir();
+    const std::wstring other64 = ProgramFiles64Dir() + L"\\Vistrel Plugin (installer tests, moved)";
+    RunResult second = InstallSilently(other32);
+    ASSERT_TRUE(second.finished && second.exitCode == 0) << Describe(second);
+
+    ExpectFolderGone(TestInstallDir());
+    ExpectFolderGone(TestX64Dir());
+    EXPECT_EQ(Narrow(Joined(FolderEntries(other32))), Narrow(kInstalled32)) << "the 32-bit folder " << Narrow(other32);
+    EXPECT_EQ(Narrow(Joined(FolderEntries(other64))), Narrow(kInstalled64)) << "the x64 folder " << Narrow(other64);
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(other32 + L"\\DravlinPlugin.dll"));
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(other64 + L"\\DravlinPlugin.dll"));
+}
+
+// A 64-bit player with the plug-in loaded, or a running partner, keeps an x64 file open: a second
+// setup into the same folders cannot replace it, says so, and leaves the first installation working.
+class Installer64InUseTest : public Installer64Test, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(Installer64InUseTest, SecondInstallFailsAndKeepsTheFirstInstallation) {
+    RunResult first = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
+    const std::wstring inUse = TestX64Dir() + L"\\" + GetParam();
+    HANDLE hInUse = CreateFileW(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hInUse, INVALID_HANDLE_VALUE) << "cannot open " << Narrow(inUse);
+
+    RunResult second = InstallSilently(TestInstallDir());
+    CloseHandle(hInUse);
+    ASSERT_TRUE(second.finished) << Describe(second);
+    EXPECT_EQ(second.exitCode, 2u) << Describe(second);
+    EXPECT_NE(second.err.find("could not write its files"), std::string::npos) << Describe(second);
+
+    EXPECT_EQ(Narrow(Joined(FolderEntries(TestInstallDir()))), Narrow(kInstalled32));
+    EXPECT_EQ(Narrow(Joined(FolderEntries(TestX64Dir()))), Narrow(kInstalled64));
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(TestInstallDir() + L"\\DravlinPlugin.dll"));
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(TestX64Dir() + L"\\DravlinPlugin.dll"));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, KEY_WOW64_32KEY)) << "the uninstall entry is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(X64Files, Installer64InUseTest, ::testing::Values(L"DravlinPlugin.dll", kPartnerExe),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                             return info.index == 0 ? std::string("PluginDll") : std::string("Partner");
+                         });
+
+// --- Uninstalling on 64-bit Windows ----------------------------------------------------------------
+
+// The x64 folder is the user's too: a file of the user's own keeps it, and only that file is left.
+TEST_F(Installer64Test, SilentUninstallKeepsAFileTheUserPutIntoTheX64Folder) {
+    RunResult install = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+    const std::wstring userFile = TestX64Dir() + L"\\my notes.txt";
+    const std::string userText = "kept by the user\r\n";
+    ASSERT_TRUE(WriteFileBytes(userFile, userText)) << "cannot write " << Narrow(userFile);
+
+    RunResult r = UninstallByQuietCommand();
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+
+    EXPECT_EQ(Narrow(Joined(FolderEntries(TestX64Dir()))), "my notes.txt") << "what is left in "
+                                                                           << Narrow(TestX64Dir());
+    const std::vector<char> kept = ReadFileBytes(userFile);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), userText) << Narrow(userFile) << " was changed";
+    ExpectFolderGone(TestInstallDir());
+    ExpectNoKeysLeft();
+}
+
+TEST_F(Installer64Test, SilentUninstallAfterTheX64DllWasDeletedStillRemovesItsKeys) {
+    RunResult install = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+    ASSERT_TRUE(DeleteFileW((TestX64Dir() + L"\\DravlinPlugin.dll").c_str()));
+
+    RunResult r = UninstallByQuietCommand();
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+    ExpectFolderGone(TestX64Dir());
+    ExpectFolderGone(TestInstallDir());
+    ExpectNoKeysLeft();
+}
+
+class ListenerWindow {
+public:
+    ListenerWindow()
+        : hwnd_(CreateWindowExW(0, L"STATIC", L"installer test listener", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr)) {}
+    ~ListenerWindow() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    ListenerWindow(const ListenerWindow&) = delete;
+    ListenerWindow& operator=(const ListenerWindow&) = delete;
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_;
+};
+
+// A host that uses the installed 32-bit Sentrik.dll: on 64-bit Windows its SetCBTHook starts the
+// installed partner, which then runs until the host clears the hook or ends.
+class InstalledSentrikHost {
+public:
+    explicit InstalledSentrikHost(const std::wstring& dll) {
+        hmod_ = LoadLibraryW(dll.c_str());
+        if (!hmod_) return;
+        // Through a plain function type: FARPROC itself names a different signature.
+        pfnSet_ = reinterpret_cast<HHOOK(__cdecl*)(HWND)>(reinterpret_cast<void (*)()>(GetProcAddress(hmod_, "SetCBTHook")));
+        pfnClear_ = reinterpret_cast<int(__cdecl*)()>(reinterpret_cast<void (*)()>(GetProcAddress(hmod_, "ClearCBTHook")));
+        if (pfnSet_ && pfnClear_ && listener_.hwnd()) hooked_ = pfnSet_(listener_.hwnd()) != nullptr;
+    }
+    ~InstalledSentrikHost() {
+        if (hooked_) pfnClear_();
+        if (hmod_) FreeLibrary(hmod_);
+    }
+    InstalledSentrikHost(const InstalledSentrikHost&) = delete;
+    InstalledSentrikHost& operator=(const InstalledSentrikHost&) = delete;
+
+    bool loaded() const { return hmod_ != nullptr; }
+    bool hooked() const { return hooked_; }
+
+private:
+    HMODULE hmod_ = nullptr;
+    HHOOK(__cdecl* pfnSet_)(HWND) = nullptr;
+    int(__cdecl* pfnClear_)() = nullptr;
+    ListenerWindow listener_;
+    bool hooked_ = false;
+};
+
+class ProcessHandle {
+public:
+    explicit ProcessHandle(DWORD id) : h_(OpenProcess(SYNCHRONIZE, FALSE, id)) {}
+    ~ProcessHandle() {
+        if (h_) CloseHandle(h_);
+    }
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    bool running() const { return h_ && WaitForSingleObject(h_, 0) == WAIT_TIMEOUT; }
+    bool opened() const { return h_ != nullptr; }
+
+private:
+    HANDLE h_;
+};
+
+std::vector<DWORD> WaitForProcessesOf(const std::wstring& exe, DWORD ms) {
+    DWORD start = GetTickCount();
+    std::vector<DWORD> ids = ProcessesOf(exe);
+    while (ids.empty() && GetTickCount() - start < ms) {
+        Sleep(100);
+        ids = ProcessesOf(exe);
+    }
+    return ids;
+}
+
+// The files that wait for the next start to be deleted, as MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT)
+// records them: pairs of "\??\<path>" and an empty target.
+std::vector<std::wstring> PendingDeletions() {
+    std::vector<std::wstring> paths;
+    HKEY hkey;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
+                      &hkey) != ERROR_SUCCESS)
+        return paths;
+    DWORD cb = 0, type = 0;
+    std::vector<wchar_t> data;
+    if (RegQueryValueExW(hkey, L"PendingFileRenameOperations", nullptr, &type, nullptr, &cb) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ) {
+        data.resize(cb / sizeof(wchar_t) + 2, L'\0');
+        RegQueryValueExW(hkey, L"PendingFileRenameOperations", nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(data.data()), &cb);
+    }
+    RegCloseKey(hkey);
+    // Pairs of strings; an empty second one makes the pair a deletion.
+    size_t pos = 0;
+    auto next = [&data, &pos]() {
+        std::wstring str;
+        while (pos < data.size() && data[pos]) str += data[pos++];
+        ++pos;
+        return str;
+    };
+    while (pos < data.size()) {
+        std::wstring source = next();
+        if (source.empty()) break;
+        if (!next().empty()) continue;
+        if (source.rfind(L"\\??\\", 0) == 0) source.erase(0, 4);
+        paths.push_back(Lower(source));
+    }
+    return paths;
+}
+
+// A file of the installation that another process still has loaded cannot go now: it has to be
+// left for deletion at the next start, and nothing else may stay.
+void ExpectOnlyInUseFilesLeftFor(const std::wstring& dir, const std::vector<std::wstring>& mayBeInUse) {
+    const std::vector<std::wstring> pending = PendingDeletions();
+    for (const std::wstring& name : FolderEntries(dir)) {
+        const std::wstring path = dir + L"\\" + name;
+        const bool allowed = std::find(mayBeInUse.begin(), mayBeInUse.end(), name) != mayBeInUse.end();
+        const bool marked = std::find(pending.begin(), pending.end(), Lower(path)) != pending.end();
+        EXPECT_TRUE(allowed && marked) << "left behind: " << Narrow(path)
+                                       << (allowed ? " (not marked for deletion at the next start)" : "");
+    }
+}
+
+TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt) {
+    // A folder of its own: under Wine a hook library that reached another process stays loaded there
+    // until that process ends, so what this test leaves for the next start must not be in the way.
+    const std::wstring dir32 = PartnerTestInstallDir(), dir64 = PartnerTestX64Dir();
+    RunResult install = InstallSilently(dir32);
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+    const std::wstring partner = dir64 + L"\\" + kPartnerExe;
+
+    std::optional<RunResult> r;
+    {
+        InstalledSentrikHost host(dir32 + L"\\Sentrik.dll");
+        ASSERT_TRUE(host.loaded()) << "cannot load the installed 32-bit Sentrik.dll";
+        ASSERT_TRUE(host.hooked()) << "SetCBTHook of the installed 32-bit Sentrik.dll failed";
+        std::vector<DWORD> ids = WaitForProcessesOf(partner, 10000);
+        ASSERT_EQ(ids.size(), 1u) << "processes of " << Narrow(partner)
+                                  << " after SetCBTHook of the installed 32-bit Sentrik.dll";
+        ProcessHandle running(ids[0]);
+        ASSERT_TRUE(running.running()) << "cannot watch the partner, process " << ids[0];
+
+        r = UninstallByQuietCommand();
+        EXPECT_FALSE(running.running()) << "the partner (process " << ids[0] << ") still runs after the uninstall";
+        EXPECT_FALSE(FileExists(partner)) << "left behind: " << Narrow(partner);
+        EXPECT_FALSE(FileExists(dir64 + L"\\DravlinPlugin.dll")) << "left behind: " << Narrow(dir64);
+        // The host has the 32-bit Sentrik.dll loaded, and the partner's hook may have brought the x64
+        // one into other 64-bit processes.
+        ExpectOnlyInUseFilesLeftFor(dir32, {L"Sentrik.dll"});
+        ExpectOnlyInUseFilesLeftFor(dir64, {L"Sentrik.dll"});
+    }
+    ASSERT_TRUE(r->finished) << Describe(*r);
+    EXPECT_EQ(r->exitCode, 0u) << Describe(*r);
+    ExpectNoKeysLeft();
+    EXPECT_TRUE(ProcessesOf(partner).empty()) << "a partner from " << Narrow(partner) << " runs again";
+}
+
+// A partner started from another folder (another installation, a build of its own) is not this
+// installation's to end.
+class StartedProcess {
+public:
+    explicit StartedProcess(const std::wstring& commandLine) {
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        std::wstring cmd = commandLine;
+        if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) pi_ = {};
+    }
+    ~StartedProcess() {
+        if (!pi_.hProcess) return;
+        TerminateProcess(pi_.hProcess, 1);
+        WaitForSingleObject(pi_.hProcess, 5000);
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+    bool running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD exitCode() const {
+        DWORD dw = 0;
+        if (pi_.hProcess) GetExitCodeProcess(pi_.hProcess, &dw);
+        return dw;
+    }
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+};
+
+TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning) {
+    RunResult install = InstallSilently(TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+
+    const std::wstring otherDir = OtherPartnerTestDir();
+    CreateDirectoryW(otherDir.c_str(), nullptr);
+    for (const wchar_t* name : {kPartnerExe, L"Sentrik.dll"}) {
+        const std::wstring from = X64DistFile(name), to = otherDir + L"\\" + name;
+        // A copy from an earlier run may still be loaded somewhere; the same bytes will do.
+        CopyFileW(from.c_str(), to.c_str(), FALSE);
+        ASSERT_TRUE(ReadFileBytes(from) == ReadFileBytes(to)) << "cannot copy " << Narrow(from) << " to " << Narrow(to);
+    }
+    ListenerWindow listener;
+    ASSERT_NE(listener.hwnd(), nullptr);
+    wchar_t wszArgs[64];
+    wsprintfW(wszArgs, L" --listener 0x%08lX --host %lu",
+              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(listener.hwnd())), GetCurrentProcessId());
+    {
+        StartedProcess other(Quoted(otherDir + L"\\" + kPartnerExe) + wszArgs);
+        ASSERT_FALSE(WaitForProcessesOf(otherDir + L"\\" + kPartnerExe, 10000).empty())
+            << "the partner copy in " << Narrow(otherDir) << " did not start";
+        Sleep(500);
+        ASSERT_TRUE(other.running()) << "the partner copy ended by itself with exit code " << other.exitCode();
+
+        RunResult r = UninstallByQuietCommand();
+        ASSERT_TRUE(r.finished) << Describe(r);
+        EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+        EXPECT_TRUE(other.running()) << "the uninstall ended the partner in " << Narrow(otherDir);
+        ExpectFolderGone(TestX64Dir());
+    }
+}
+
+// --- A 64-bit registration that cannot be written ---------------------------------------------------
+
+// The x64 plug-in's keys cannot be written: setup says so, fails, and leaves nothing in either view or
+// folder, the 32-bit registration it had made included.
+struct LockedKey64 {
+    const char* name;
+    HKEY root;
+    std::wstring path;
+};
+
+void PrintTo(const LockedKey64& key, std::ostream* os) { *os << key.name; }
+
+const LockedKey64 kLockableKeys64[] = {
+    {"UIPluginsList", HKEY_LOCAL_MACHINE, kUIPlugins},
+    {"ClassesList", HKEY_CLASSES_ROOT, kClassesClsid},
+};
+
+class Installer64LockedKeyTest : public Installer64Test, public ::testing::WithParamInterface<LockedKey64> {};
+
+TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing) {
+    const LockedKey64& key = GetParam();
+    // Both lists in both views, as a prefix where a player ran has them: the locked one must exist to
+    // carry the deny entry, and afterwards both must still be there. A fresh prefix has no UIPlugins.
+    for (REGSAM view : kViews) {
+        for (const auto& list : kLockableKeys64) {
+            HKEY hkey;
+            ASSERT_EQ(RegCreateKeyExW(list.root, list.path.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, &hkey,
+                                      nullptr),
+                      ERROR_SUCCESS)
+                << "cannot make " << Narrow(list.path) << " in the " << ViewName(view);
+            RegCloseKey(hkey);
+        }
+    }
+    ASSERT_TRUE(EditDacl(key.root, key.path, true, KEY_WOW64_64KEY)) << "cannot change the DACL of " << Narrow(key.path);
+    ASSERT_TRUE(IsLockedAgainstWriting(key.root, key.path, KEY_WOW64_64KEY))
+        << "the deny entry on " << Narrow(key.path) << " in the 64-bit view does not hold";
+    ASSERT_FALSE(IsLockedAgainstWriting(key.root, key.path, KEY_WOW64_32KEY))
+        << "locking the 64-bit view also locked the 32-bit one";
+
+    RunResult r = InstallSilently(TestInstallDir());
+    EditDacl(key.root, key.path, false, KEY_WOW64_64KEY);
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 2u) << Describe(r);
+    EXPECT_NE(r.err.find("could not register"), std::string::npos) << Describe(r);
+    EXPECT_NE(Lower(Widen(r.err)).find(Lower(TestX64Dir())), std::wstring::npos)
+        << "the message does not name the x64 folder: " << Describe(r);
+
+    ExpectFolderGone(TestX64Dir());
+    ExpectFolderGone(TestInstallDir());
+    ExpectNoKeysLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineKeys, Installer64LockedKeyTest, ::testing::ValuesIn(kLockableKeys64),
+                         [](const ::testing::TestParamInfo<LockedKey64>& info) { return std::string(info.param.name); });
+
+}  // namespace

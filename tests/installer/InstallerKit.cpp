@@ -1,0 +1,454 @@
+// The installer tests' shared helpers; see InstallerKit.h.
+#include "InstallerKit.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "WinePath.h"
+
+std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::string Narrow(const std::wstring& s) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring Lower(std::wstring s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return s;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& items) {
+    std::wstring s;
+    for (const std::wstring& item : items) s += (s.empty() ? L"" : L", ") + item;
+    return s;
+}
+
+std::wstring SetupExe() { return WinePath(DRAVLIN_SETUP_EXE); }
+std::wstring BuiltPluginDll() { return WinePath(DRAVLIN_PLUGIN_DLL); }
+std::wstring BuiltSentrikDll() { return WinePath(DRAVLIN_SENTRIK_DLL); }
+
+std::wstring ProbeExe() {
+    wchar_t wsz[MAX_PATH];
+    GetModuleFileNameW(nullptr, wsz, MAX_PATH);
+    std::wstring p = wsz;
+    return p.substr(0, p.find_last_of(L'\\') + 1) + L"installer_class_probe.exe";
+}
+
+bool IsWow64() {
+    BOOL wow = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow) && wow;
+}
+
+std::wstring ProgramFilesDir() {
+    wchar_t wsz[MAX_PATH] = L"";
+    SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, wsz);
+    return wsz;
+}
+
+std::wstring ProgramFiles64Dir() {
+    if (!IsWow64()) return L"";
+    wchar_t wsz[MAX_PATH] = L"";
+    DWORD cch = GetEnvironmentVariableW(L"ProgramW6432", wsz, MAX_PATH);
+    return cch && cch < MAX_PATH ? wsz : L"";
+}
+
+std::wstring TestInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin (installer tests)"; }
+std::wstring OtherTestInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin (installer tests, moved)"; }
+std::wstring DefaultInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin"; }
+std::wstring OutsideTestInstallDir() { return L"C:\\Vistrel Plugin (installer tests, outside)"; }
+std::wstring OtherPartnerTestDir() { return L"C:\\Vistrel Plugin (installer tests, other partner)"; }
+std::wstring PartnerTestInstallDir() { return ProgramFilesDir() + L"\\Vistrel Plugin (installer tests, partner)"; }
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<char> ReadFileBytes(const std::wstring& path) {
+    std::vector<char> bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes.insert(bytes.end(), buf, buf + got);
+    CloseHandle(h);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(h);
+    return ok;
+}
+
+std::vector<std::wstring> FolderEntries(const std::wstring& dir) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RemoveTree(const std::wstring& dir) {
+    for (const std::wstring& name : FolderEntries(dir)) {
+        const std::wstring path = dir + L"\\" + name;
+        if (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTree(path);
+        else
+            DeleteFileW(path.c_str());
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
+bool KeyExists(HKEY root, const std::wstring& path, REGSAM view) {
+    HKEY hkey;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return false;
+    RegCloseKey(hkey);
+    return true;
+}
+
+std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view) {
+    HKEY hkey;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return std::nullopt;
+    wchar_t wsz[2048];
+    DWORD cb = sizeof wsz;
+    LONG e = RegGetValueW(hkey, nullptr, name, RRF_RT_REG_SZ, nullptr, wsz, &cb);
+    RegCloseKey(hkey);
+    if (e != ERROR_SUCCESS) return std::nullopt;
+    return std::wstring(wsz);
+}
+
+// The type is part of the answer: a string "1073741828" is not the capability bits.
+std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view) {
+    DWORD dw = 0, cb = sizeof dw, type = 0;
+    HKEY hkey;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return std::nullopt;
+    LONG e = RegQueryValueExW(hkey, name, nullptr, &type, reinterpret_cast<BYTE*>(&dw), &cb);
+    RegCloseKey(hkey);
+    if (e != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+    return dw;
+}
+
+std::vector<std::wstring> ValueNames(HKEY root, const std::wstring& path, REGSAM view) {
+    std::vector<std::wstring> names;
+    HKEY hkey;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t wsz[256];
+        DWORD cch = 256;
+        if (RegEnumValueW(hkey, i, wsz, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(wsz);
+    }
+    RegCloseKey(hkey);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::wstring> SubkeyNames(HKEY root, const std::wstring& path, REGSAM view) {
+    std::vector<std::wstring> names;
+    HKEY hkey;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t wsz[256];
+        DWORD cch = 256;
+        if (RegEnumKeyExW(hkey, i, wsz, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(wsz);
+    }
+    RegCloseKey(hkey);
+    return names;
+}
+
+void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+    HKEY hkey;
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hkey, nullptr), ERROR_SUCCESS)
+        << Narrow(path);
+    RegSetValueExW(hkey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(hkey);
+}
+
+void DeleteTree(HKEY root, const std::wstring& path, REGSAM view) {
+    HKEY hkey;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS | view, &hkey) == ERROR_SUCCESS) {
+        RegDeleteTreeW(hkey, nullptr);
+        RegCloseKey(hkey);
+    }
+    RegDeleteKeyExW(root, path.c_str(), view, 0);
+}
+
+// --- Taking away the right to write a machine key, and giving it back ----------------------------
+
+const DWORD kDeniedRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
+
+// The ACL with this test's denial for everyone added (deny) or taken out again (!deny).
+static PACL EditedAcl(PACL pOld, PSID pEveryone, bool deny) {
+    PACL pNew = nullptr;
+    if (deny) {
+        EXPLICIT_ACCESSW ea[2] = {};
+        for (EXPLICIT_ACCESSW& e : ea) {
+            e.grfInheritance = NO_INHERITANCE;
+            e.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+            e.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+            e.Trustee.ptstrName = static_cast<LPWSTR>(pEveryone);
+        }
+        ea[0].grfAccessPermissions = kDeniedRights;
+        ea[0].grfAccessMode = DENY_ACCESS;
+        // No DACL means full access; an ACL of the denial alone would lock out reading as well.
+        ea[1].grfAccessPermissions = KEY_ALL_ACCESS;
+        ea[1].grfAccessMode = GRANT_ACCESS;
+        return SetEntriesInAclW(pOld ? 1 : 2, ea, pOld, &pNew) == ERROR_SUCCESS ? pNew : nullptr;
+    }
+    ACL_SIZE_INFORMATION info = {};
+    DWORD cb = sizeof(ACL) + 1024;
+    if (pOld && GetAclInformation(pOld, &info, sizeof info, AclSizeInformation)) cb += info.AclBytesInUse;
+    pNew = static_cast<PACL>(LocalAlloc(LPTR, cb));
+    bool ok = pNew && InitializeAcl(pNew, cb, ACL_REVISION);
+    for (DWORD i = 0; ok && i < info.AceCount; ++i) {
+        ACE_HEADER* pAce = nullptr;
+        if (!GetAce(pOld, i, reinterpret_cast<void**>(&pAce))) continue;
+        if (pAce->AceType == ACCESS_DENIED_ACE_TYPE &&
+            EqualSid(&reinterpret_cast<ACCESS_DENIED_ACE*>(pAce)->SidStart, pEveryone))
+            continue;
+        ok = AddAce(pNew, ACL_REVISION, MAXDWORD, pAce, pAce->AceSize) != FALSE;
+    }
+    if (!ok && pNew) LocalFree(pNew);
+    return ok ? pNew : nullptr;
+}
+
+bool EditDacl(HKEY root, const std::wstring& path, bool deny, REGSAM view) {
+    HKEY hkey;
+    if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL | WRITE_DAC | view, &hkey) != ERROR_SUCCESS) return false;
+    PACL pOld = nullptr;
+    PSECURITY_DESCRIPTOR pSD = nullptr;
+    PSID pEveryone = nullptr;
+    bool ok = GetSecurityInfo(hkey, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pOld, nullptr,
+                              &pSD) == ERROR_SUCCESS &&
+              ConvertStringSidToSidW(L"S-1-1-0", &pEveryone);
+    // A key without a DACL has no denial to take out.
+    if (ok && (deny || pOld)) {
+        PACL pNew = EditedAcl(pOld, pEveryone, deny);
+        ok = pNew && SetSecurityInfo(hkey, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, pNew,
+                                     nullptr) == ERROR_SUCCESS;
+        if (pNew) LocalFree(pNew);
+    }
+    if (pEveryone) LocalFree(pEveryone);
+    if (pSD) LocalFree(pSD);
+    RegCloseKey(hkey);
+    return ok;
+}
+
+bool IsLockedAgainstWriting(HKEY root, const std::wstring& path, REGSAM view) {
+    HKEY hkey;
+    LONG e = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | KEY_WRITE | view, &hkey);
+    if (e == ERROR_SUCCESS) RegCloseKey(hkey);
+    return e == ERROR_ACCESS_DENIED;
+}
+
+// --- Running a program to its very end ------------------------------------------------------------
+
+namespace {
+
+int g_notices = 0;
+UINT g_noticeMsg = 0;
+
+LRESULT CALLBACK NoticeSinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (g_noticeMsg && msg == g_noticeMsg) ++g_notices;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+std::string Drain(HANDLE hRead) {
+    std::string s;
+    DWORD avail = 0;
+    while (PeekNamedPipe(hRead, nullptr, 0, nullptr, &avail, nullptr) && avail) {
+        char buf[4096];
+        DWORD got = 0;
+        if (!ReadFile(hRead, buf, std::min<DWORD>(avail, sizeof buf), &got, nullptr) || !got) break;
+        s.append(buf, got);
+    }
+    return s;
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+}  // namespace
+
+// The uninstaller hands over to a copy of itself and returns at once, so the wait is for the whole
+// job, not for the first process.
+RunResult RunToEnd(const std::wstring& commandLine) {
+    RunResult r;
+    g_noticeMsg = RegisterWindowMessageW(kNoticeName);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = NoticeSinkProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"InstallerTestNoticeSink";
+    RegisterClassW(&wc);
+    HWND hwndSink = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance,
+                                    nullptr);
+    g_notices = 0;
+
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE hOutRead, hOutWrite, hErrRead, hErrWrite;
+    CreatePipe(&hOutRead, &hOutWrite, &sa, 1 << 16);
+    CreatePipe(&hErrRead, &hErrWrite, &sa, 1 << 16);
+    SetHandleInformation(hOutRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(hErrRead, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = hOutWrite;
+    si.hStdError = hErrWrite;
+    PROCESS_INFORMATION pi = {};
+    HANDLE hJob = CreateJobObjectW(nullptr, nullptr);
+    std::wstring cmd = commandLine;
+    r.started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                               &pi) != FALSE;
+    CloseHandle(hOutWrite);
+    CloseHandle(hErrWrite);
+    if (r.started) {
+        AssignProcessToJobObject(hJob, pi.hProcess);
+        ResumeThread(pi.hThread);
+        DWORD start = GetTickCount();
+        bool firstDone = false;
+        while (GetTickCount() - start < kWaitMs) {
+            MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT);
+            PumpMessages();
+            r.out += Drain(hOutRead);
+            r.err += Drain(hErrRead);
+            if (!firstDone && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) firstDone = true;
+            JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
+            QueryInformationJobObject(hJob, JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr);
+            r.processes = acct.TotalProcesses;
+            if (firstDone && acct.ActiveProcesses == 0) {
+                r.finished = true;
+                break;
+            }
+        }
+        // Posted notices may still be on their way to the sink window.
+        for (int i = 0; i < 5; ++i) {
+            Sleep(20);
+            PumpMessages();
+        }
+        GetExitCodeProcess(pi.hProcess, &r.exitCode);
+        if (!r.finished) TerminateJobObject(hJob, 99);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    r.out += Drain(hOutRead);
+    r.err += Drain(hErrRead);
+    CloseHandle(hOutRead);
+    CloseHandle(hErrRead);
+    CloseHandle(hJob);
+    r.notices = g_notices;
+    DestroyWindow(hwndSink);
+    return r;
+}
+
+std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
+
+RunResult InstallSilently(const std::wstring& dir) {
+    // /D= must come last and takes the rest of the line, blanks included.
+    return RunToEnd(Quoted(SetupExe()) + L" /S /D=" + dir);
+}
+
+RunResult InstallSilentlyToDefault() { return RunToEnd(Quoted(SetupExe()) + L" /S"); }
+
+RunResult UninstallByQuietCommand() {
+    std::optional<std::wstring> cmd = ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"QuietUninstallString");
+    if (!cmd) return RunResult{};
+    return RunToEnd(*cmd);
+}
+
+std::string Describe(const RunResult& r) {
+    return "started=" + std::to_string(r.started) + " finished=" + std::to_string(r.finished) +
+           " exit=" + std::to_string(r.exitCode) + " processes=" + std::to_string(r.processes) +
+           " stderr=[" + r.err + "]";
+}
+
+std::vector<DWORD> ProcessesOf(const std::wstring& exe) {
+    std::vector<DWORD> ids;
+    const std::wstring name = Lower(exe.substr(exe.find_last_of(L'\\') + 1));
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnap == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32W pe = {};
+    pe.dwSize = sizeof pe;
+    for (BOOL more = Process32FirstW(hSnap, &pe); more; more = Process32NextW(hSnap, &pe)) {
+        if (Lower(pe.szExeFile) != name) continue;
+        HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pe.th32ProcessID);
+        if (!hProcess) continue;
+        wchar_t wsz[MAX_PATH];
+        DWORD cch = MAX_PATH;
+        if (QueryFullProcessImageNameW(hProcess, 0, wsz, &cch) && Lower(wsz) == Lower(exe))
+            ids.push_back(pe.th32ProcessID);
+        CloseHandle(hProcess);
+    }
+    CloseHandle(hSnap);
+    return ids;
+}
+
+namespace {
+
+// Each 32-bit test folder with the folder its x64 files go to on 64-bit Windows.
+std::vector<std::wstring> TestFolders() {
+    std::vector<std::wstring> dirs = {TestInstallDir(), OtherTestInstallDir(), DefaultInstallDir(),
+                                      PartnerTestInstallDir(), OutsideTestInstallDir(), OtherPartnerTestDir()};
+    const std::wstring pf64 = ProgramFiles64Dir();
+    if (pf64.empty()) return dirs;
+    const std::wstring pf32 = ProgramFilesDir();
+    for (const std::wstring& dir : {TestInstallDir(), OtherTestInstallDir(), DefaultInstallDir(), PartnerTestInstallDir()})
+        dirs.push_back(pf64 + dir.substr(pf32.size()));
+    return dirs;
+}
+
+void EndProcesses(const std::wstring& exe) {
+    for (DWORD id : ProcessesOf(exe)) {
+        HANDLE hProcess = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (!hProcess) continue;
+        TerminateProcess(hProcess, 1);
+        WaitForSingleObject(hProcess, 5000);
+        CloseHandle(hProcess);
+    }
+}
+
+}  // namespace
+
+void ForceRemoveEverything() {
+    std::vector<REGSAM> views = {0};
+    if (IsWow64()) views.push_back(KEY_WOW64_64KEY);
+    for (REGSAM view : views) {
+        EditDacl(HKEY_LOCAL_MACHINE, kUninstallEntry, false, view);
+        EditDacl(HKEY_LOCAL_MACHINE, kUIPlugins, false, view);
+        EditDacl(HKEY_CLASSES_ROOT, kClassesClsid, false, view);
+    }
+    if (KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry)) UninstallByQuietCommand();
+    for (const std::wstring& dir : TestFolders()) {
+        EndProcesses(dir + L"\\" + kPartnerExe);
+        EndProcesses(dir + L"\\x64\\" + kPartnerExe);
+        RemoveTree(dir);
+    }
+    for (REGSAM view : views) {
+        DeleteTree(HKEY_CLASSES_ROOT, kClassKey, view);
+        DeleteTree(HKEY_LOCAL_MACHINE, kUIPluginEntry, view);
+    }
+    DeleteTree(HKEY_LOCAL_MACHINE, kUninstallEntry);
+}

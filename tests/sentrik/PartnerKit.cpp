@@ -1,0 +1,106 @@
+#include "PartnerKit.h"
+
+#include "WinePath.h"
+
+#include <tlhelp32.h>
+
+std::wstring Partner64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/Sentrik/partner/SentrikPartner.exe"); }
+std::wstring Sentrik64DllPath() { return WinePath(SENTRIK_X64_BUILD_DIR "/Sentrik/Sentrik.dll"); }
+std::wstring WindowDriver64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/support/windowdriver/windowdriver.exe"); }
+std::wstring SentrikMonitor32Path() { return WinePath(SENTRIKMONITOR_EXE); }
+
+CPartnerFolder::~CPartnerFolder()
+{
+    for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
+        DeleteFileW(it->c_str());
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it)
+        RemoveDirectoryW(it->c_str());
+}
+
+bool CPartnerFolder::Create(const std::wstring &wszFolder32, const std::wstring &wszFolder64, std::string *pszError)
+{
+    struct COPY
+    {
+        std::wstring wszFrom, wszFolder, wszName;
+    };
+    std::vector<COPY> copies = { { WinePath(SENTRIK_DLL), wszFolder32, L"Sentrik.dll" } };
+    if (!wszFolder64.empty())
+    {
+        copies.push_back({ Partner64Path(), wszFolder64, L"SentrikPartner.exe" });
+        copies.push_back({ Sentrik64DllPath(), wszFolder64, L"Sentrik.dll" });
+    }
+    for (const COPY &copy : copies)
+    {
+        if (CreateDirectoryW(copy.wszFolder.c_str(), nullptr))
+            m_folders.push_back(copy.wszFolder);
+        const std::wstring wszTo = copy.wszFolder + L"\\" + copy.wszName;
+        if (!CopyFileW(copy.wszFrom.c_str(), wszTo.c_str(), FALSE))
+        {
+            *pszError = "cannot copy " + Narrow(copy.wszFrom) + " to " + Narrow(wszTo) + ": error " +
+                        std::to_string(GetLastError());
+            return false;
+        }
+        m_files.push_back(wszTo);
+    }
+    m_wszDll = wszFolder32 + L"\\Sentrik.dll";
+    return true;
+}
+
+bool CPartnerFolder::CreateInTemp(bool fWithPartner, std::string *pszError)
+{
+    wchar_t wszTemp[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, wszTemp))
+    {
+        *pszError = "GetTempPath failed";
+        return false;
+    }
+    const std::wstring wszFolder = std::wstring(wszTemp) + L"sentrik-partner-" +
+                                   std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
+    return Create(wszFolder, fWithPartner ? wszFolder + L"\\x64" : std::wstring(), pszError);
+}
+
+std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent)
+{
+    std::vector<PARTNERPROCESS> partners;
+    CFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return partners;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL f = Process32FirstW(snapshot.Get(), &entry); f; f = Process32NextW(snapshot.Get(), &entry))
+    {
+        if (entry.th32ParentProcessID != dwParent || lstrcmpiW(entry.szExeFile, L"SentrikPartner.exe") != 0)
+            continue;
+        PARTNERPROCESS partner = { entry.th32ProcessID, std::wstring() };
+        CHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        wchar_t wszImage[MAX_PATH * 2] = {};
+        DWORD cch = ARRAYSIZE(wszImage);
+        if (process && QueryFullProcessImageNameW(process.Get(), 0, wszImage, &cch))
+            partner.wszImage.assign(wszImage, cch);
+        partners.push_back(partner);
+    }
+    return partners;
+}
+
+HWND FindPartnerWindow(DWORD dwHost)
+{
+    return FindWindowExW(HWND_MESSAGE, nullptr, L"SentrikPartner", std::to_wstring(dwHost).c_str());
+}
+
+long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    if (WaitForSingleObject(hProcess, dwTimeoutMs) != WAIT_OBJECT_0)
+        return -1;
+    return static_cast<long>(GetTickCount() - dwStart);
+}
+
+std::string Narrow(const std::wstring &wsz)
+{
+    int cb = WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (cb <= 1)
+        return std::string();
+    std::string sz(cb - 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, &sz[0], cb, nullptr, nullptr);
+    return sz;
+}

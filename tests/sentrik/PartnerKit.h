@@ -1,0 +1,49 @@
+#pragma once
+// The 32-bit library with its 64-bit partner, as a 32-bit test host on 64-bit Windows sees them:
+// folders laid out as the library looks for the partner, and the partner processes found by parent.
+#include "Holders.h"
+
+#include <string>
+#include <vector>
+
+// The x64 tree lives in the x86 tree's folder x64/; these are its programs as Windows paths.
+std::wstring Partner64Path();
+std::wstring Sentrik64DllPath();
+std::wstring WindowDriver64Path();
+std::wstring SentrikMonitor32Path();
+
+// A folder of its own holding the 32-bit Sentrik.dll and, when asked for, x64\SentrikPartner.exe
+// with the x64 Sentrik.dll beside it. The files are removed at the end where nothing maps them.
+class CPartnerFolder
+{
+public:
+    CPartnerFolder() = default;
+    CPartnerFolder(const CPartnerFolder &) = delete;
+    CPartnerFolder &operator=(const CPartnerFolder &) = delete;
+    ~CPartnerFolder();
+
+    // The 32-bit library into wszFolder32, the partner and its library into wszFolder64 (if not empty).
+    bool Create(const std::wstring &wszFolder32, const std::wstring &wszFolder64, std::string *pszError);
+    // In the temporary folder: the library at the top, the partner in x64\ (with fWithPartner).
+    bool CreateInTemp(bool fWithPartner, std::string *pszError);
+    const std::wstring &DllPath() const { return m_wszDll; }
+
+private:
+    std::vector<std::wstring> m_files;    // removed in reverse order
+    std::vector<std::wstring> m_folders;
+    std::wstring m_wszDll;
+};
+
+struct PARTNERPROCESS
+{
+    DWORD dwId;
+    std::wstring wszImage;  // full path of the running program
+};
+
+// The running SentrikPartner.exe processes started by the given process.
+std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent);
+// The partner's window for the given host process, or null.
+HWND FindPartnerWindow(DWORD dwHost);
+// Waits for the process to end; the time it took in milliseconds, or -1 when it outlived the timeout.
+long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs);
+std::string Narrow(const std::wstring &wsz);
