@@ -219,7 +219,6 @@ class CComCoClass
 {
 public:
     static const CLSID& WINAPI GetObjectCLSID() { return *pclsid; }
-    static void WINAPI ObjectMain(bool) {}
     static HRESULT WINAPI CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppv)
     {
         return CComCreator<T>::CreateInstance(pUnkOuter, riid, ppv);

@@ -25,17 +25,13 @@ HRESULT CComModule::Init(ObjectMapEntry* pObjMap, HINSTANCE hInst)
     if (!::InitializeCriticalSectionAndSpinCount(&m_csObjMap, 0))
         return HRESULT_FROM_WIN32(::GetLastError());
     m_bCsInitialized = true;
-    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid; ++pEntry)
-        pEntry->pfnObjectMain(true);
     return S_OK;
 }
 
 void CComModule::Term()
 {
-    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid; ++pEntry) {
+    for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid; ++pEntry)
         pEntry->spClassFactory.Release();
-        pEntry->pfnObjectMain(false);
-    }
     kit::UnregisterDefaultWindowClass();
     if (m_bCsInitialized) {
         ::DeleteCriticalSection(&m_csObjMap);

@@ -10,14 +10,13 @@ struct ObjectMapEntry
     const CLSID* pclsid;
     HRESULT(WINAPI* pfnUpdateRegistry)(BOOL bRegister);
     HRESULT(WINAPI* pfnCreateInstance)(IUnknown* pUnkOuter, REFIID riid, void** ppv);
-    void(WINAPI* pfnObjectMain)(bool bStarting);
     CComPtr<IUnknown> spClassFactory; // made on first request, kept until the module ends
 };
 
 #define BEGIN_OBJECT_MAP(x) static ObjectMapEntry x[] = {
 #define OBJECT_ENTRY(clsid, theClass) \
-    {&clsid, &theClass::UpdateRegistry, &theClass::CreateInstance, &theClass::ObjectMain, {}},
-#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, nullptr, {}}};
+    {&clsid, &theClass::UpdateRegistry, &theClass::CreateInstance, {}},
+#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, {}}};
 
 class CComModule
 {
