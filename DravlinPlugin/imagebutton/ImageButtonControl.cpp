@@ -9,7 +9,7 @@
 static void SubclassWindow(HWND hwnd, WNDPROC proc)
 {
     LONG_PTR current = GetWindowLongPtrA(hwnd, GWLP_WNDPROC);
-    SetPropA(hwnd, originalProcProperty, reinterpret_cast<HANDLE>(current));
+    SetPropA(hwnd, c_szOriginalProcProperty, reinterpret_cast<HANDLE>(current));
     SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
 }
 

@@ -18,7 +18,7 @@ static void RestoreProc(HWND hwnd, WNDPROC proc)
 {
     if (proc)
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
-    RemovePropA(hwnd, originalProcProperty);
+    RemovePropA(hwnd, c_szOriginalProcProperty);
 }
 
 static void TrackMouseMove(HWND hwnd, int i)
@@ -73,7 +73,7 @@ static void DestroyImageButton(HWND hwnd, int i)
 LRESULT CALLBACK ImageButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!savedButtonProc)
-        savedButtonProc = reinterpret_cast<WNDPROC>(GetPropA(hwnd, originalProcProperty));
+        savedButtonProc = reinterpret_cast<WNDPROC>(GetPropA(hwnd, c_szOriginalProcProperty));
 
     int i = FindImageButton(hwnd);
     if (i == -1)
@@ -126,7 +126,7 @@ static void ResetButtonsOf(HWND parent)
 
 LRESULT CALLBACK ImageButtonParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    WNDPROC original = reinterpret_cast<WNDPROC>(GetPropA(hwnd, originalProcProperty));
+    WNDPROC original = reinterpret_cast<WNDPROC>(GetPropA(hwnd, c_szOriginalProcProperty));
 
     switch (message)
     {

@@ -42,7 +42,7 @@ inline bool IsImageSlotCode(const void *handle, ImageSlotCode code)
 }
 
 /* Where a subclassed button, and its parent, keep the procedure they had before. */
-inline constexpr char originalProcProperty[] = "ImageButtonOriginalProc";
+inline constexpr char c_szOriginalProcProperty[] = "ImageButtonOriginalProc";
 
 extern std::vector<ImageButton> imageButtons;
 extern HTHEME buttonTheme;

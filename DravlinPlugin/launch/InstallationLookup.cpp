@@ -7,8 +7,8 @@
 
 namespace {
 
-const char kVendorKey[] = "Software\\Orbanek\\Vistrel";
-const char kVersionKeyPrefix[] = "Software\\Orbanek\\Vistrel\\";
+const char c_szVendorKey[] = "Software\\Orbanek\\Vistrel";
+const char c_szVersionKeyPrefix[] = "Software\\Orbanek\\Vistrel\\";
 
 // Text of a string value (REG_SZ, or REG_EXPAND_SZ taken as stored: nothing is expanded, so
 // the directory is what the installer wrote) that is stored with its terminator inside cbData
@@ -50,7 +50,7 @@ bool ReadInstallationDirInView(CRegKeyHolder& hkey, REGSAM samView, WCHAR (&wszB
 
     char RegistryLocation[1024];
     int cchLocation = std::snprintf(RegistryLocation, sizeof RegistryLocation, "%s%s",
-                                    kVersionKeyPrefix, buf);
+                                    c_szVersionKeyPrefix, buf);
     if (cchLocation < 0 || static_cast<size_t>(cchLocation) >= sizeof RegistryLocation)
         return false;
     if (hkey.Open(HKEY_LOCAL_MACHINE, RegistryLocation, KEY_READ | samView) != ERROR_SUCCESS)
@@ -83,7 +83,7 @@ bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
 
     for (size_t iView = 0; iView < cViews; ++iView) {
         CRegKeyHolder hkey;
-        LONG lStatus = hkey.Open(HKEY_LOCAL_MACHINE, kVendorKey, KEY_READ | psamViews[iView]);
+        LONG lStatus = hkey.Open(HKEY_LOCAL_MACHINE, c_szVendorKey, KEY_READ | psamViews[iView]);
         if (lStatus == ERROR_FILE_NOT_FOUND)
             continue;
         if (lStatus != ERROR_SUCCESS)

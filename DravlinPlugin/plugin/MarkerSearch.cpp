@@ -82,7 +82,7 @@ bool ContainsMarkerBytes(const unsigned char* pb, size_t cb)
         return false;
     for (size_t i = 0, iLastStart = cb - cchMarker; i <= iLastStart; ++i)
     {
-        if (pb[i] == kMarker[0] && pb[i + cchMarker - 1] == kMarker[cchMarker - 1] && IsMarkerAt(pb + i))
+        if (pb[i] == c_szMarker[0] && pb[i + cchMarker - 1] == c_szMarker[cchMarker - 1] && IsMarkerAt(pb + i))
             return true;
     }
     return false;

@@ -10,8 +10,8 @@ enum class MarkerFilter
     Avx2,
 };
 
-constexpr char kMarker[] = "$dravlin";
-constexpr size_t cchMarker = sizeof(kMarker) - 1;
+constexpr char c_szMarker[] = "$dravlin";
+constexpr size_t cchMarker = sizeof(c_szMarker) - 1;
 
 bool IsMarkerFilterAvailable(MarkerFilter filter);
 MarkerFilter ProcessMarkerFilter();

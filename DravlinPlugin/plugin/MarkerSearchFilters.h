@@ -12,7 +12,7 @@ bool ContainsMarkerAvx2(const unsigned char* pb, size_t cb);
 
 inline bool IsMarkerAt(const unsigned char* pb)
 {
-    return std::memcmp(pb, kMarker, cchMarker) == 0;
+    return std::memcmp(pb, c_szMarker, cchMarker) == 0;
 }
 
 // Positions whose bits are set in dwCandidates (bit k: start at pb + k) that hold the whole marker.

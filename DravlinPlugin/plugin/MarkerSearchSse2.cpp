@@ -37,8 +37,8 @@ __attribute__((target("sse2"))) bool ContainsMarkerSse2(const unsigned char* pb,
 {
     if (cb < cchMarker + cStartsPerStep - 1)
         return ContainsMarkerBytes(pb, cb);
-    const __m128i xmmFirst = _mm_set1_epi8(kMarker[0]);
-    const __m128i xmmLast = _mm_set1_epi8(kMarker[cchMarker - 1]);
+    const __m128i xmmFirst = _mm_set1_epi8(c_szMarker[0]);
+    const __m128i xmmLast = _mm_set1_epi8(c_szMarker[cchMarker - 1]);
     const size_t cStarts = cb - cchMarker + 1;
     size_t i = 0;
     for (; i + cStartsPerStep <= cStarts; i += cStartsPerStep)
