@@ -7,9 +7,12 @@
 
 struct ObjectMapEntry
 {
+    using PfnUpdateRegistry = HRESULT(WINAPI*)(BOOL bRegister);
+    using PfnCreateInstance = HRESULT(WINAPI*)(IUnknown* pUnkOuter, REFIID riid, void** ppv);
+
     const CLSID* pclsid;
-    HRESULT(WINAPI* pfnUpdateRegistry)(BOOL bRegister);
-    HRESULT(WINAPI* pfnCreateInstance)(IUnknown* pUnkOuter, REFIID riid, void** ppv);
+    PfnUpdateRegistry pfnUpdateRegistry;
+    PfnCreateInstance pfnCreateInstance;
     CComPtr<IUnknown> spClassFactory; // made on first request, kept until the module ends
 };
 

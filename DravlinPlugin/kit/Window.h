@@ -38,7 +38,8 @@ namespace kit {
 struct CreateWindowData
 {
     void* pThis;
-    WNDPROC(*pfnBind)(void* pThis, HWND hWnd);
+    using PfnBind = WNDPROC(*)(void* pThis, HWND hWnd);
+    PfnBind pfnBind;
 };
 
 // The one window class of the kit, registered for this module on first creation.
