@@ -1,6 +1,7 @@
 #include "NoticeWindow.h"
 
 #include "Sentrik.h"
+#include "win32/Text.h"
 
 #include <cstdio>
 
@@ -49,7 +50,7 @@ const char *BitnessOf(DWORD dwProcess)
 
 }  // namespace
 
-bool CreateNoticeWindow(NOTICECOUNTS *pCounts, CWindow *pWindow)
+bool CreateNoticeWindow(NOTICECOUNTS *pCounts, COwnedWindow *pWindow)
 {
     HINSTANCE hinst = GetModuleHandleW(nullptr);
     WNDCLASSW wc = {};
@@ -68,12 +69,10 @@ void PrintWindowLine(const char *pszPrefix, HWND hwnd, const char *pszSuffix)
 {
     wchar_t wszTitle[256] = {};
     InternalGetWindowText(hwnd, wszTitle, ARRAYSIZE(wszTitle));
-    char szTitle[768] = {};
-    WideCharToMultiByte(CP_UTF8, 0, wszTitle, -1, szTitle, sizeof(szTitle), nullptr, nullptr);
     DWORD dwProcess = 0;
     GetWindowThreadProcessId(hwnd, &dwProcess);
     std::printf("%s  0x%08lX  pid %-6lu  %s  \"%s\"%s\n", pszPrefix,
                 static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hwnd)), static_cast<unsigned long>(dwProcess),
-                BitnessOf(dwProcess), szTitle, pszSuffix);
+                BitnessOf(dwProcess), Utf8(wszTitle).c_str(), pszSuffix);
     std::fflush(stdout);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Sentrik.dll as a host sees it: loaded by path, its exports resolved by name, and a view of
 // its shared section found through the loaded image's own section table.
-#include "Holders.h"
+#include "win32/Holder.h"
 
 #include <string>
 
