@@ -1,6 +1,7 @@
 #include "NoticeWindow.h"
 
 #include "Sentrik.h"
+#include "win32/MessageWindow.h"
 #include "win32/Text.h"
 
 #include <cstdio>
@@ -52,15 +53,7 @@ const char *BitnessOf(DWORD dwProcess)
 
 bool CreateNoticeWindow(NOTICECOUNTS *pCounts, COwnedWindow *pWindow)
 {
-    HINSTANCE hinst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = NoticeWindowProc;
-    wc.hInstance = hinst;
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc))
-        return false;
-    pWindow->Reset(CreateWindowExW(0, kClassName, L"SentrikMonitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, hinst,
-                                   pCounts));
+    pWindow->Reset(CreateMessageWindow(kClassName, NoticeWindowProc, L"SentrikMonitor", pCounts));
     return static_cast<bool>(*pWindow);
 }
 

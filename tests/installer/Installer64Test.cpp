@@ -15,6 +15,7 @@
 
 #include "InstallerKit.h"
 #include "WinePath.h"
+#include "win32/Module.h"
 
 namespace {
 
@@ -323,11 +324,8 @@ class InstalledSentrikHost {
 public:
     explicit InstalledSentrikHost(const std::wstring& dll) : module_(LoadLibraryW(dll.c_str())) {
         if (!module_) return;
-        // Through a plain function type: FARPROC itself names a different signature.
-        pfnSet_ = reinterpret_cast<HHOOK(__cdecl*)(HWND)>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module_.Get(), "SetCBTHook")));
-        pfnClear_ = reinterpret_cast<int(__cdecl*)()>(
-            reinterpret_cast<void (*)()>(GetProcAddress(module_.Get(), "ClearCBTHook")));
+        pfnSet_ = ExportAs<HHOOK(__cdecl*)(HWND)>(module_.Get(), "SetCBTHook");
+        pfnClear_ = ExportAs<int(__cdecl*)()>(module_.Get(), "ClearCBTHook");
         if (pfnSet_ && pfnClear_ && listener_) hooked_ = pfnSet_(listener_.Get()) != nullptr;
     }
     ~InstalledSentrikHost() {
