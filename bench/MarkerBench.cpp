@@ -62,22 +62,35 @@ private:
     CVirtualMemory m_memory;
 };
 
+CFile OpenToRead(const std::wstring& strPath)
+{
+    return CFile(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// ReadFile into pbBuffer, cbBlock bytes at a time, until the end; onBlock gets each block's length.
+// A template, so that what is measured is the loop as written out, not a call through a pointer.
+template <class OnBlock>
+void ReadEachBlock(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock, OnBlock onBlock)
+{
+    CFile file = OpenToRead(strPath);
+    if (!file)
+        return;
+    DWORD cbRead = 0;
+    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr) && cbRead)
+        onBlock(cbRead);
+}
+
 // The floor: what the kernel's copy of the file costs, open and close included.
 uint64_t BareCopy(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock = cbCopyBuffer)
 {
-    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        return 0;
     uint64_t cbTotal = 0;
-    DWORD cbRead = 0;
-    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr) && cbRead)
-        cbTotal += cbRead;
+    ReadEachBlock(strPath, pbBuffer, cbBlock, [&cbTotal](DWORD cbRead) { cbTotal += cbRead; });
     return cbTotal;
 }
 
 void ReadFirstBlock(const std::wstring& strPath, unsigned char* pbBuffer, size_t cbBlock)
 {
-    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    CFile file = OpenToRead(strPath);
     DWORD cbRead = 0;
     if (file)
         ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbBlock), &cbRead, nullptr);
@@ -96,13 +109,8 @@ bool ScanAlone(unsigned char* pbBuffer, size_t cbBlock, uint64_t cbFile, MarkerF
 // ReadFile in 1 MiB blocks and a running sum over every byte (four at a time).
 uint32_t PlainRead(const std::wstring& strPath, unsigned char* pbBuffer)
 {
-    CFile file(CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        return 0;
     uint32_t dwSum = 0;
-    DWORD cbRead = 0;
-    while (ReadFile(file.Get(), pbBuffer, static_cast<DWORD>(cbCopyBuffer), &cbRead, nullptr) && cbRead)
-    {
+    ReadEachBlock(strPath, pbBuffer, cbCopyBuffer, [pbBuffer, &dwSum](DWORD cbRead) {
         DWORD i = 0;
         for (; i + 4 <= cbRead; i += 4)
         {
@@ -112,7 +120,7 @@ uint32_t PlainRead(const std::wstring& strPath, unsigned char* pbBuffer)
         }
         for (; i < cbRead; ++i)
             dwSum += pbBuffer[i];
-    }
+    });
     return dwSum;
 }
 

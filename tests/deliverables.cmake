@@ -1,10 +1,8 @@
 # Fails when a deliverable imports anything but system DLLs: a DLL that needs the
 # compiler's runtime beside it does not load where the users put it. Fails as well when it is
 # not of the bitness its folder promises (FORMAT: pei-i386 or pei-x86-64).
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "objdump failed on ${DLL}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Objdump.cmake)
+objdump_of(-p out)
 string(REGEX MATCH "file format [^\n]+" format "${out}")
 if(NOT format STREQUAL "file format ${FORMAT}")
     message(FATAL_ERROR "${DLL}: expected file format ${FORMAT}, objdump says '${format}'")

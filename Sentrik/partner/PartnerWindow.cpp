@@ -2,24 +2,10 @@
 
 #include "PartnerOptions.h"
 #include "PartnerProtocol.h"
+#include "win32/MessageWindow.h"
+#include "win32/Module.h"
 
 namespace {
-
-// GetProcAddress answers one function type for every export; the caller names the real one.
-template <typename T>
-T ExportAs(HMODULE hmod, const char *pszName)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(hmod, pszName)));
-}
-
-std::wstring BesideProgram(const wchar_t *wszName)
-{
-    wchar_t wszPath[MAX_PATH * 2] = {};
-    DWORD cch = GetModuleFileNameW(nullptr, wszPath, ARRAYSIZE(wszPath));
-    std::wstring wsz(wszPath, cch);
-    size_t ich = wsz.find_last_of(L'\\');
-    return (ich == std::wstring::npos ? std::wstring() : wsz.substr(0, ich + 1)) + wszName;
-}
 
 LRESULT OnPartnerMessage(PARTNERSTATE *pState, UINT msg, WPARAM wParam)
 {
@@ -77,14 +63,5 @@ bool IsHostServed(DWORD dwHost)
 
 HWND CreatePartnerWindow(DWORD dwHost, PARTNERSTATE *pState)
 {
-    const std::wstring wszName = std::to_wstring(dwHost);
-    HINSTANCE hinst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PartnerWindowProc;
-    wc.hInstance = hinst;
-    wc.lpszClassName = SENTRIK_PARTNER_CLASS;
-    if (!RegisterClassW(&wc))
-        return nullptr;
-    return CreateWindowExW(0, SENTRIK_PARTNER_CLASS, wszName.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, hinst,
-                           pState);
+    return CreateMessageWindow(SENTRIK_PARTNER_CLASS, PartnerWindowProc, std::to_wstring(dwHost).c_str(), pState);
 }

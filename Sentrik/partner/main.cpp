@@ -9,45 +9,12 @@
 // serves the host; 1 when it could not set the hook; 2 for bad arguments.
 #include "PartnerOptions.h"
 #include "PartnerWindow.h"
+#include "win32/Holder.h"
 
 namespace {
 
 // How often the partner looks whether the listener window still exists.
 const DWORD kListenerCheckMs = 250;
-
-class CHandleOwner
-{
-public:
-    explicit CHandleOwner(HANDLE h) : m_h(h) {}
-    CHandleOwner(const CHandleOwner &) = delete;
-    CHandleOwner &operator=(const CHandleOwner &) = delete;
-    ~CHandleOwner()
-    {
-        if (m_h)
-            CloseHandle(m_h);
-    }
-    HANDLE Get() const { return m_h; }
-
-private:
-    HANDLE m_h;
-};
-
-class CWindowOwner
-{
-public:
-    explicit CWindowOwner(HWND hwnd) : m_hwnd(hwnd) {}
-    CWindowOwner(const CWindowOwner &) = delete;
-    CWindowOwner &operator=(const CWindowOwner &) = delete;
-    ~CWindowOwner()
-    {
-        if (m_hwnd)
-            DestroyWindow(m_hwnd);
-    }
-    HWND Get() const { return m_hwnd; }
-
-private:
-    HWND m_hwnd;
-};
 
 // Handles the library's messages until it asks the partner to end, the host ends or the listener is gone.
 void Serve(HANDLE hHost, PARTNERSTATE *pState)
@@ -77,8 +44,8 @@ int wmain(int argc, wchar_t **argv)
     if (!ParsePartnerOptions(argc, argv, &options))
         return 2;
     // Opened before anything else: the host waits for the partner's window, so it is still there.
-    CHandleOwner host(OpenProcess(SYNCHRONIZE, FALSE, options.dwHost));
-    if (!host.Get())
+    CHandle host(OpenProcess(SYNCHRONIZE, FALSE, options.dwHost));
+    if (!host)
         return 1;
     if (IsHostServed(options.dwHost))
         return 0;
@@ -92,10 +59,10 @@ int wmain(int argc, wchar_t **argv)
     state.fHooked = state.pfnSetCBTHook(options.hwndListener) != nullptr;
     if (!state.fHooked)
         return 1;
-    CWindowOwner window(CreatePartnerWindow(options.dwHost, &state));
-    if (window.Get())
+    COwnedWindow window(CreatePartnerWindow(options.dwHost, &state));
+    if (window)
         Serve(host.Get(), &state);
     if (state.fHooked)
         state.pfnClearCBTHook();
-    return window.Get() ? 0 : 1;
+    return window ? 0 : 1;
 }

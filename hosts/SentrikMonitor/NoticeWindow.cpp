@@ -1,6 +1,8 @@
 #include "NoticeWindow.h"
 
 #include "Sentrik.h"
+#include "win32/MessageWindow.h"
+#include "win32/Text.h"
 
 #include <cstdio>
 
@@ -49,17 +51,9 @@ const char *BitnessOf(DWORD dwProcess)
 
 }  // namespace
 
-bool CreateNoticeWindow(NOTICECOUNTS *pCounts, CWindow *pWindow)
+bool CreateNoticeWindow(NOTICECOUNTS *pCounts, COwnedWindow *pWindow)
 {
-    HINSTANCE hinst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = NoticeWindowProc;
-    wc.hInstance = hinst;
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassW(&wc))
-        return false;
-    pWindow->Reset(CreateWindowExW(0, kClassName, L"SentrikMonitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, hinst,
-                                   pCounts));
+    pWindow->Reset(CreateMessageWindow(kClassName, NoticeWindowProc, L"SentrikMonitor", pCounts));
     return static_cast<bool>(*pWindow);
 }
 
@@ -68,12 +62,10 @@ void PrintWindowLine(const char *pszPrefix, HWND hwnd, const char *pszSuffix)
 {
     wchar_t wszTitle[256] = {};
     InternalGetWindowText(hwnd, wszTitle, ARRAYSIZE(wszTitle));
-    char szTitle[768] = {};
-    WideCharToMultiByte(CP_UTF8, 0, wszTitle, -1, szTitle, sizeof(szTitle), nullptr, nullptr);
     DWORD dwProcess = 0;
     GetWindowThreadProcessId(hwnd, &dwProcess);
     std::printf("%s  0x%08lX  pid %-6lu  %s  \"%s\"%s\n", pszPrefix,
                 static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hwnd)), static_cast<unsigned long>(dwProcess),
-                BitnessOf(dwProcess), szTitle, pszSuffix);
+                BitnessOf(dwProcess), Utf8(wszTitle).c_str(), pszSuffix);
     std::fflush(stdout);
 }

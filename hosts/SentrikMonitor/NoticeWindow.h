@@ -1,6 +1,6 @@
 #pragma once
 // The listener: a message-only window that prints a line for each notice it gets.
-#include "Holders.h"
+#include "win32/Holder.h"
 
 struct NOTICECOUNTS
 {
@@ -9,5 +9,5 @@ struct NOTICECOUNTS
     unsigned cFollowed = 0;
 };
 
-bool CreateNoticeWindow(NOTICECOUNTS *pCounts, CWindow *pWindow);
+bool CreateNoticeWindow(NOTICECOUNTS *pCounts, COwnedWindow *pWindow);
 void PrintWindowLine(const char *pszPrefix, HWND hwnd, const char *pszSuffix);

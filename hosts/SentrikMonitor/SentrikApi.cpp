@@ -1,24 +1,6 @@
 #include "SentrikApi.h"
 
-namespace {
-
-std::wstring BesideProgram(const wchar_t *wszName)
-{
-    wchar_t wszPath[MAX_PATH * 2] = {};
-    DWORD cch = GetModuleFileNameW(nullptr, wszPath, ARRAYSIZE(wszPath));
-    std::wstring wsz(wszPath, cch);
-    size_t ich = wsz.find_last_of(L"\\/");
-    return (ich == std::wstring::npos ? std::wstring() : wsz.substr(0, ich + 1)) + wszName;
-}
-
-// GetProcAddress answers one function type for every export; the caller names the real one.
-template <typename T>
-T ExportAs(HMODULE hmod, const char *pszName)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(hmod, pszName)));
-}
-
-}  // namespace
+#include "win32/Module.h"
 
 bool LoadSentrik(const std::wstring &wszPath, SENTRIKAPI *pApi, std::wstring *pwszLoaded)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Sentrik.dll loaded at run time, as any host would: by path, with its exports looked up by name.
-#include "Holders.h"
+#include "win32/Holder.h"
 
 #include "Sentrik.h"
 

@@ -2,6 +2,8 @@
 #include "NoticeWindow.h"
 #include "Options.h"
 #include "SentrikApi.h"
+#include "win32/Pump.h"
+#include "win32/Text.h"
 
 #include <cstdio>
 
@@ -18,13 +20,6 @@ BOOL WINAPI OnConsoleControl(DWORD dwCtrlType)
         return FALSE;
     SetEvent(s_hStopEvent);
     return TRUE;
-}
-
-std::string Utf8(const std::wstring &wsz)
-{
-    char sz[1024] = {};
-    WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, sz, sizeof(sz), nullptr, nullptr);
-    return sz;
 }
 
 int Fail(const char *pszWhat, const std::wstring &wszDetail)
@@ -45,29 +40,6 @@ HWND FindByTitle(const std::wstring &wszTitle)
     }
 }
 
-// Dispatches the notices until Ctrl+C or until the time is up.
-void Listen(HANDLE hStop, DWORD dwSeconds)
-{
-    const DWORD dwStart = GetTickCount();
-    const DWORD dwLimitMs = dwSeconds ? dwSeconds * 1000 : INFINITE;
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        DWORD dwWait = INFINITE;
-        if (dwSeconds)
-        {
-            DWORD dwElapsed = GetTickCount() - dwStart;
-            if (dwElapsed >= dwLimitMs)
-                return;
-            dwWait = dwLimitMs - dwElapsed;
-        }
-        if (MsgWaitForMultipleObjects(1, &hStop, FALSE, dwWait, QS_ALLINPUT) == WAIT_OBJECT_0)
-            return;
-    }
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -85,7 +57,7 @@ int wmain(int argc, wchar_t **argv)
         return Fail(api.module ? "missing exports in" : "cannot load", wszLoaded);
 
     NOTICECOUNTS counts;
-    CWindow listener;
+    COwnedWindow listener;
     if (!CreateNoticeWindow(&counts, &listener))
         return Fail("cannot create the listener window", L"");
 
@@ -119,7 +91,9 @@ int wmain(int argc, wchar_t **argv)
         std::printf("hooked with %s; listening until Ctrl+C\n", Utf8(wszLoaded).c_str());
     std::fflush(stdout);
 
-    Listen(stop.Get(), options.dwSeconds);
+    // Dispatches the notices until Ctrl+C or until the time is up.
+    PumpUntil(options.dwSeconds ? options.dwSeconds * 1000 : INFINITE,
+              [&stop] { return WaitForSingleObject(stop.Get(), 0) == WAIT_OBJECT_0; });
 
     const int nCleared = api.pfnClearCBTHook();
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);

@@ -95,6 +95,15 @@ struct FileTraits
     static void Free(Type value) { CloseHandle(value); }
 };
 
+// A FindFirstFileW search, empty as INVALID_HANDLE_VALUE.
+struct FindTraits
+{
+    using Type = HANDLE;
+    static Type Empty() { return INVALID_HANDLE_VALUE; }
+    static bool IsEmpty(Type value) { return value == INVALID_HANDLE_VALUE; }
+    static void Free(Type value) { FindClose(value); }
+};
+
 // A window may be gone already (its parent took it along): only a live one is destroyed.
 struct WindowTraits : NullEmptyTraits<HWND>
 {
@@ -107,6 +116,7 @@ struct WindowTraits : NullEmptyTraits<HWND>
 
 using CHandle = CHolder<HandleTraits>;
 using CFile = CHolder<FileTraits>;
+using CFind = CHolder<FindTraits>;
 using CStdioFile = CHolder<StdioTraits>;
 using CVirtualMemory = CHolder<VirtualMemoryTraits>;
 using COwnedWindow = CHolder<WindowTraits>;

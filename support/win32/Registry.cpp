@@ -1,5 +1,6 @@
 #include "win32/Registry.h"
 
+#include <algorithm>
 #include <cwchar>
 
 CRegKey OpenKey(HKEY hkeyParent, const std::wstring& strPath, REGSAM sam, LONG* plStatus)
@@ -13,9 +14,20 @@ CRegKey OpenKey(HKEY hkeyParent, const std::wstring& strPath, REGSAM sam, LONG* 
     return key;
 }
 
-bool KeyExists(HKEY hkeyRoot, const std::wstring& strPath)
+CRegKey CreateKey(HKEY hkeyParent, const std::wstring& strPath, REGSAM sam, LONG* plStatus)
 {
-    return static_cast<bool>(OpenKey(hkeyRoot, strPath));
+    CRegKey key;
+    LONG lStatus = RegCreateKeyExW(hkeyParent, strPath.c_str(), 0, nullptr, 0, sam, nullptr, key.Out(), nullptr);
+    if (plStatus)
+        *plStatus = lStatus;
+    if (lStatus != ERROR_SUCCESS)
+        key.Detach();
+    return key;
+}
+
+bool KeyExists(HKEY hkeyRoot, const std::wstring& strPath, REGSAM samView)
+{
+    return static_cast<bool>(OpenKey(hkeyRoot, strPath, KEY_READ | samView));
 }
 
 std::wstring ReadString(HKEY hkey, const wchar_t* pszName)
@@ -47,10 +59,10 @@ namespace {
 
 // Names by index, until the enumeration says there are no more.
 template <class Enum>
-std::vector<std::wstring> Names(HKEY hkeyRoot, const std::wstring& strPath, Enum fnEnum)
+std::vector<std::wstring> Names(HKEY hkeyRoot, const std::wstring& strPath, REGSAM samView, Enum fnEnum)
 {
     std::vector<std::wstring> names;
-    CRegKey key = OpenKey(hkeyRoot, strPath);
+    CRegKey key = OpenKey(hkeyRoot, strPath, KEY_READ | samView);
     if (!key)
         return names;
     for (DWORD dwIndex = 0;; ++dwIndex) {
@@ -60,21 +72,22 @@ std::vector<std::wstring> Names(HKEY hkeyRoot, const std::wstring& strPath, Enum
             break;
         names.emplace_back(wszName, cch);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
 }  // namespace
 
-std::vector<std::wstring> ValueNames(HKEY hkeyRoot, const std::wstring& strPath)
+std::vector<std::wstring> ValueNames(HKEY hkeyRoot, const std::wstring& strPath, REGSAM samView)
 {
-    return Names(hkeyRoot, strPath, [](HKEY hkey, DWORD dwIndex, wchar_t* pszName, DWORD* pcch) {
+    return Names(hkeyRoot, strPath, samView, [](HKEY hkey, DWORD dwIndex, wchar_t* pszName, DWORD* pcch) {
         return RegEnumValueW(hkey, dwIndex, pszName, pcch, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
-std::vector<std::wstring> SubkeyNames(HKEY hkeyRoot, const std::wstring& strPath)
+std::vector<std::wstring> SubkeyNames(HKEY hkeyRoot, const std::wstring& strPath, REGSAM samView)
 {
-    return Names(hkeyRoot, strPath, [](HKEY hkey, DWORD dwIndex, wchar_t* pszName, DWORD* pcch) {
+    return Names(hkeyRoot, strPath, samView, [](HKEY hkey, DWORD dwIndex, wchar_t* pszName, DWORD* pcch) {
         return RegEnumKeyExW(hkey, dwIndex, pszName, pcch, nullptr, nullptr, nullptr, nullptr);
     });
 }

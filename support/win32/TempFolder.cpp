@@ -3,23 +3,32 @@
 #include <atomic>
 #include <stdexcept>
 
-bool RemoveTree(const std::wstring& strPath)
+namespace {
+
+// What is in the folder goes; the folder itself is left to the caller, since an open search keeps it.
+void RemoveContents(const std::wstring& strPath)
 {
     WIN32_FIND_DATAW fd;
-    HANDLE hFind = FindFirstFileW((strPath + L"\\*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring strName = fd.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
-            std::wstring strChild = strPath + L"\\" + strName;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strChild);
-            else
-                DeleteFileW(strChild.c_str());
-        } while (FindNextFileW(hFind, &fd));
-        FindClose(hFind);
-    }
+    CFind find(FindFirstFileW((strPath + L"\\*").c_str(), &fd));
+    if (!find)
+        return;
+    do {
+        std::wstring strName = fd.cFileName;
+        if (strName == L"." || strName == L"..")
+            continue;
+        std::wstring strChild = strPath + L"\\" + strName;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTree(strChild);
+        else
+            DeleteFileW(strChild.c_str());
+    } while (FindNextFileW(find.Get(), &fd));
+}
+
+}  // namespace
+
+bool RemoveTree(const std::wstring& strPath)
+{
+    RemoveContents(strPath);
     RemoveDirectoryW(strPath.c_str());
     return GetFileAttributesW(strPath.c_str()) == INVALID_FILE_ATTRIBUTES;
 }

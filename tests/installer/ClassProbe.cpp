@@ -8,28 +8,27 @@
 #include <objbase.h>
 #include <cstdio>
 
+#include "win32/Com.h"
+
 namespace {
 const CLSID kClsidPlugin = {0x98087140, 0x3C14, 0x4A0F, {0x98, 0xA8, 0xA7, 0x25, 0x35, 0x96, 0x0E, 0xD8}};
 const IID kIidPluginUI = {0x4C5E8F9F, 0xAD3E, 0x4BF9, {0x97, 0x53, 0xFC, 0xD3, 0x0D, 0x6D, 0x38, 0xDD}};
 }
 
 int main() {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
-    IUnknown* pUnknown = nullptr;
-    HRESULT hrCreate = CoCreateInstance(kClsidPlugin, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                        reinterpret_cast<void**>(&pUnknown));
+    CComApartment apartment;
+    if (FAILED(apartment.Result())) return 3;
+    CComRef<IUnknown> unknown;
+    HRESULT hrCreate = CoCreateInstance(kClsidPlugin, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, unknown.OutVoid());
     HRESULT hrUI = E_UNEXPECTED;
     wchar_t wszModule[MAX_PATH] = L"";
     if (SUCCEEDED(hrCreate)) {
-        IUnknown* pUI = nullptr;
-        hrUI = pUnknown->QueryInterface(kIidPluginUI, reinterpret_cast<void**>(&pUI));
-        if (pUI) pUI->Release();
+        CComRef<IUnknown> ui;
+        hrUI = unknown->QueryInterface(kIidPluginUI, ui.OutVoid());
         if (HMODULE hmod = GetModuleHandleW(L"DravlinPlugin.dll")) GetModuleFileNameW(hmod, wszModule, MAX_PATH);
-        pUnknown->Release();
     }
     std::printf("create 0x%08lX\npluginui 0x%08lX\nmodule %ls\n", static_cast<unsigned long>(hrCreate),
                 static_cast<unsigned long>(hrUI), wszModule);
     std::fflush(stdout);
-    CoUninitialize();
     return SUCCEEDED(hrCreate) && SUCCEEDED(hrUI) ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 
 #include "InstallerKit.h"
 #include "WinePath.h"
+#include "win32/Module.h"
 
 namespace {
 
@@ -61,19 +62,19 @@ std::optional<std::wstring> ServerIn(REGSAM view) {
 void ExpectNoKeysLeft() {
     for (REGSAM view : kViews) {
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view))
-            << "left behind in the " << ViewName(view) << ": HKCR\\" << Narrow(kClassKey);
+            << "left behind in the " << ViewName(view) << ": HKCR\\" << Utf8(kClassKey);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry, view))
-            << "left behind in the " << ViewName(view) << ": HKLM\\" << Narrow(kUIPluginEntry);
+            << "left behind in the " << ViewName(view) << ": HKLM\\" << Utf8(kUIPluginEntry);
         EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPlugins, view))
-            << "removed from the " << ViewName(view) << ": HKLM\\" << Narrow(kUIPlugins);
+            << "removed from the " << ViewName(view) << ": HKLM\\" << Utf8(kUIPlugins);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, view))
-            << "left behind in the " << ViewName(view) << ": HKLM\\" << Narrow(kUninstallEntry);
+            << "left behind in the " << ViewName(view) << ": HKLM\\" << Utf8(kUninstallEntry);
     }
 }
 
 void ExpectFolderGone(const std::wstring& dir) {
-    EXPECT_FALSE(FileExists(dir)) << "folder left behind: " << Narrow(dir) << " holding ["
-                                  << Narrow(Joined(FolderEntries(dir))) << "]";
+    EXPECT_FALSE(FileExists(dir)) << "folder left behind: " << Utf8(dir) << " holding ["
+                                  << Utf8(Joined(FolderEntries(dir))) << "]";
 }
 
 class Installer64Test : public ::testing::Test {
@@ -82,14 +83,14 @@ protected:
         ASSERT_TRUE(IsWow64()) << "these tests need a 64-bit prefix, and IsWow64Process says this is not one";
         ASSERT_FALSE(ProgramFiles64Dir().empty()) << "no ProgramW6432 in the environment";
         ASSERT_FALSE(Probe64Exe().empty()) << "DRAVLIN_X64_PROBE_EXE is not set";
-        ASSERT_TRUE(FileExists(X64DistFile(kPartnerExe))) << "no x64 build at " << Narrow(X64DistFile(kPartnerExe));
-        ASSERT_TRUE(FileExists(SetupExe())) << "no setup program at " << Narrow(SetupExe());
+        ASSERT_TRUE(FileExists(X64DistFile(kPartnerExe))) << "no x64 build at " << Utf8(X64DistFile(kPartnerExe));
+        ASSERT_TRUE(FileExists(SetupExe())) << "no setup program at " << Utf8(SetupExe());
         ForceRemoveEverything();
         for (REGSAM view : kViews)
             ASSERT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view))
                 << "could not clear the class key in the " << ViewName(view) << " before the test";
-        ASSERT_FALSE(FileExists(TestInstallDir())) << "could not clear " << Narrow(TestInstallDir());
-        ASSERT_FALSE(FileExists(TestX64Dir())) << "could not clear " << Narrow(TestX64Dir());
+        ASSERT_FALSE(FileExists(TestInstallDir())) << "could not clear " << Utf8(TestInstallDir());
+        ASSERT_FALSE(FileExists(TestX64Dir())) << "could not clear " << Utf8(TestX64Dir());
     }
     void TearDown() override { ForceRemoveEverything(); }
 };
@@ -129,8 +130,8 @@ TEST_P(Installer64FolderTest, SilentInstallPutsEachBitnessIntoItsOwnFolder) {
     RunResult r = Install();
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
 
-    EXPECT_EQ(Narrow(Joined(FolderEntries(dir32))), Narrow(c.entries32)) << "the 32-bit folder " << Narrow(dir32);
-    EXPECT_EQ(Narrow(Joined(FolderEntries(dir64))), Narrow(kInstalled64)) << "the x64 folder " << Narrow(dir64);
+    EXPECT_EQ(Utf8(Joined(FolderEntries(dir32))), Utf8(c.entries32)) << "the 32-bit folder " << Utf8(dir32);
+    EXPECT_EQ(Utf8(Joined(FolderEntries(dir64))), Utf8(kInstalled64)) << "the x64 folder " << Utf8(dir64);
 
     struct {
         std::wstring built, installed;
@@ -144,10 +145,10 @@ TEST_P(Installer64FolderTest, SilentInstallPutsEachBitnessIntoItsOwnFolder) {
     };
     for (const auto& copy : copies) {
         std::vector<char> built = ReadFileBytes(copy.built), installed = ReadFileBytes(copy.installed);
-        ASSERT_FALSE(built.empty()) << "cannot read " << Narrow(copy.built);
-        EXPECT_EQ(Hex(Machine(installed)), Hex(copy.machine)) << "machine of " << Narrow(copy.installed);
-        EXPECT_TRUE(built == installed) << Narrow(copy.installed) << " (" << installed.size()
-                                        << " bytes) is not the built " << Narrow(copy.built) << " ("
+        ASSERT_FALSE(built.empty()) << "cannot read " << Utf8(copy.built);
+        EXPECT_EQ(Hex(Machine(installed)), Hex(copy.machine)) << "machine of " << Utf8(copy.installed);
+        EXPECT_TRUE(built == installed) << Utf8(copy.installed) << " (" << installed.size()
+                                        << " bytes) is not the built " << Utf8(copy.built) << " ("
                                         << built.size() << " bytes)";
     }
 
@@ -163,7 +164,7 @@ TEST_P(Installer64FolderTest, SilentUninstallRemovesBothFoldersAndBothRegistrati
     const FolderCase& c = GetParam();
     RunResult install = Install();
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
-    ASSERT_TRUE(FileExists(c.dir64() + L"\\DravlinPlugin.dll")) << "nothing installed into " << Narrow(c.dir64());
+    ASSERT_TRUE(FileExists(c.dir64() + L"\\DravlinPlugin.dll")) << "nothing installed into " << Utf8(c.dir64());
 
     RunResult r = UninstallByQuietCommand();
     ASSERT_TRUE(r.started) << "no QuietUninstallString to run";
@@ -203,17 +204,17 @@ TEST_F(Installer64Test, SilentInstallRegistersEachPluginInItsOwnView) {
         EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"ThreadingModel", reg.view)
                       .value_or(L"<missing>"),
                   L"Apartment");
-        EXPECT_EQ(Narrow(Joined(ValueNames(HKEY_LOCAL_MACHINE, kUIPluginEntry, reg.view))),
+        EXPECT_EQ(Utf8(Joined(ValueNames(HKEY_LOCAL_MACHINE, kUIPluginEntry, reg.view))),
                   "Capabilities, Description, FriendlyName");
         EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUIPluginEntry, L"Capabilities", reg.view).value_or(0), 0x40000004u)
             << "Capabilities must be the REG_DWORD 0x40000004";
 
         // A player of this bitness creates the class through this view's InprocServer32 only.
         RunResult probe = RunToEnd(Quoted(reg.probe));
-        ASSERT_TRUE(probe.started) << "cannot start " << Narrow(reg.probe);
+        ASSERT_TRUE(probe.started) << "cannot start " << Utf8(reg.probe);
         EXPECT_NE(probe.out.find("create 0x00000000"), std::string::npos) << "CoCreateInstance failed: " << probe.out;
-        EXPECT_NE(Lower(Widen(probe.out)).find(L"module " + Lower(server)), std::wstring::npos)
-            << "the class was not loaded from " << Narrow(server) << ": " << probe.out;
+        EXPECT_NE(Lower(Wide(probe.out)).find(L"module " + Lower(server)), std::wstring::npos)
+            << "the class was not loaded from " << Utf8(server) << ": " << probe.out;
         EXPECT_EQ(probe.exitCode, 0u) << probe.out;
     }
 }
@@ -242,8 +243,8 @@ TEST_F(Installer64Test, SecondInstallIntoAnotherFolderMovesBothFolders) {
 
     ExpectFolderGone(TestInstallDir());
     ExpectFolderGone(TestX64Dir());
-    EXPECT_EQ(Narrow(Joined(FolderEntries(other32))), Narrow(kInstalled32)) << "the 32-bit folder " << Narrow(other32);
-    EXPECT_EQ(Narrow(Joined(FolderEntries(other64))), Narrow(kInstalled64)) << "the x64 folder " << Narrow(other64);
+    EXPECT_EQ(Utf8(Joined(FolderEntries(other32))), Utf8(kInstalled32)) << "the 32-bit folder " << Utf8(other32);
+    EXPECT_EQ(Utf8(Joined(FolderEntries(other64))), Utf8(kInstalled64)) << "the x64 folder " << Utf8(other64);
     EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(other32 + L"\\DravlinPlugin.dll"));
     EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(other64 + L"\\DravlinPlugin.dll"));
 }
@@ -256,17 +257,17 @@ TEST_P(Installer64InUseTest, SecondInstallFailsAndKeepsTheFirstInstallation) {
     RunResult first = InstallSilently(TestInstallDir());
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
     const std::wstring inUse = TestX64Dir() + L"\\" + GetParam();
-    HANDLE hInUse = CreateFileW(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(hInUse, INVALID_HANDLE_VALUE) << "cannot open " << Narrow(inUse);
+    CFile file(CreateFileW(inUse.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file) << "cannot open " << Utf8(inUse);
 
     RunResult second = InstallSilently(TestInstallDir());
-    CloseHandle(hInUse);
+    file.Reset();
     ASSERT_TRUE(second.finished) << Describe(second);
     EXPECT_EQ(second.exitCode, 2u) << Describe(second);
     EXPECT_NE(second.err.find("could not write its files"), std::string::npos) << Describe(second);
 
-    EXPECT_EQ(Narrow(Joined(FolderEntries(TestInstallDir()))), Narrow(kInstalled32));
-    EXPECT_EQ(Narrow(Joined(FolderEntries(TestX64Dir()))), Narrow(kInstalled64));
+    EXPECT_EQ(Utf8(Joined(FolderEntries(TestInstallDir()))), Utf8(kInstalled32));
+    EXPECT_EQ(Utf8(Joined(FolderEntries(TestX64Dir()))), Utf8(kInstalled64));
     EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(TestInstallDir() + L"\\DravlinPlugin.dll"));
     EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(TestX64Dir() + L"\\DravlinPlugin.dll"));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, KEY_WOW64_32KEY)) << "the uninstall entry is gone";
@@ -285,16 +286,16 @@ TEST_F(Installer64Test, SilentUninstallKeepsAFileTheUserPutIntoTheX64Folder) {
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     const std::wstring userFile = TestX64Dir() + L"\\my notes.txt";
     const std::string userText = "kept by the user\r\n";
-    ASSERT_TRUE(WriteFileBytes(userFile, userText)) << "cannot write " << Narrow(userFile);
+    ASSERT_TRUE(WriteFileBytes(userFile, userText)) << "cannot write " << Utf8(userFile);
 
     RunResult r = UninstallByQuietCommand();
     ASSERT_TRUE(r.finished) << Describe(r);
     EXPECT_EQ(r.exitCode, 0u) << Describe(r);
 
-    EXPECT_EQ(Narrow(Joined(FolderEntries(TestX64Dir()))), "my notes.txt") << "what is left in "
-                                                                           << Narrow(TestX64Dir());
+    EXPECT_EQ(Utf8(Joined(FolderEntries(TestX64Dir()))), "my notes.txt") << "what is left in "
+                                                                           << Utf8(TestX64Dir());
     const std::vector<char> kept = ReadFileBytes(userFile);
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), userText) << Narrow(userFile) << " was changed";
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), userText) << Utf8(userFile) << " was changed";
     ExpectFolderGone(TestInstallDir());
     ExpectNoKeysLeft();
 }
@@ -312,66 +313,39 @@ TEST_F(Installer64Test, SilentUninstallAfterTheX64DllWasDeletedStillRemovesItsKe
     ExpectNoKeysLeft();
 }
 
-class ListenerWindow {
-public:
-    ListenerWindow()
-        : hwnd_(CreateWindowExW(0, L"STATIC", L"installer test listener", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr)) {}
-    ~ListenerWindow() {
-        if (hwnd_) DestroyWindow(hwnd_);
-    }
-    ListenerWindow(const ListenerWindow&) = delete;
-    ListenerWindow& operator=(const ListenerWindow&) = delete;
-    HWND hwnd() const { return hwnd_; }
-
-private:
-    HWND hwnd_;
-};
+COwnedWindow CreateListenerWindow() {
+    return COwnedWindow(CreateWindowExW(0, L"STATIC", L"installer test listener", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr));
+}
 
 // A host that uses the installed 32-bit Sentrik.dll: on 64-bit Windows its SetCBTHook starts the
 // installed partner, which then runs until the host clears the hook or ends.
 class InstalledSentrikHost {
 public:
-    explicit InstalledSentrikHost(const std::wstring& dll) {
-        hmod_ = LoadLibraryW(dll.c_str());
-        if (!hmod_) return;
-        // Through a plain function type: FARPROC itself names a different signature.
-        pfnSet_ = reinterpret_cast<HHOOK(__cdecl*)(HWND)>(reinterpret_cast<void (*)()>(GetProcAddress(hmod_, "SetCBTHook")));
-        pfnClear_ = reinterpret_cast<int(__cdecl*)()>(reinterpret_cast<void (*)()>(GetProcAddress(hmod_, "ClearCBTHook")));
-        if (pfnSet_ && pfnClear_ && listener_.hwnd()) hooked_ = pfnSet_(listener_.hwnd()) != nullptr;
+    explicit InstalledSentrikHost(const std::wstring& dll) : module_(LoadLibraryW(dll.c_str())) {
+        if (!module_) return;
+        pfnSet_ = ExportAs<HHOOK(__cdecl*)(HWND)>(module_.Get(), "SetCBTHook");
+        pfnClear_ = ExportAs<int(__cdecl*)()>(module_.Get(), "ClearCBTHook");
+        if (pfnSet_ && pfnClear_ && listener_) hooked_ = pfnSet_(listener_.Get()) != nullptr;
     }
     ~InstalledSentrikHost() {
         if (hooked_) pfnClear_();
-        if (hmod_) FreeLibrary(hmod_);
     }
     InstalledSentrikHost(const InstalledSentrikHost&) = delete;
     InstalledSentrikHost& operator=(const InstalledSentrikHost&) = delete;
 
-    bool loaded() const { return hmod_ != nullptr; }
+    bool loaded() const { return static_cast<bool>(module_); }
     bool hooked() const { return hooked_; }
 
 private:
-    HMODULE hmod_ = nullptr;
+    CModule module_;
     HHOOK(__cdecl* pfnSet_)(HWND) = nullptr;
     int(__cdecl* pfnClear_)() = nullptr;
-    ListenerWindow listener_;
+    COwnedWindow listener_ = CreateListenerWindow();
     bool hooked_ = false;
 };
 
-class ProcessHandle {
-public:
-    explicit ProcessHandle(DWORD id) : h_(OpenProcess(SYNCHRONIZE, FALSE, id)) {}
-    ~ProcessHandle() {
-        if (h_) CloseHandle(h_);
-    }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    bool running() const { return h_ && WaitForSingleObject(h_, 0) == WAIT_TIMEOUT; }
-    bool opened() const { return h_ != nullptr; }
-
-private:
-    HANDLE h_;
-};
+bool IsRunning(const CHandle& process) { return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT; }
 
 std::vector<DWORD> WaitForProcessesOf(const std::wstring& exe, DWORD ms) {
     DWORD start = GetTickCount();
@@ -387,19 +361,16 @@ std::vector<DWORD> WaitForProcessesOf(const std::wstring& exe, DWORD ms) {
 // records them: pairs of "\??\<path>" and an empty target.
 std::vector<std::wstring> PendingDeletions() {
     std::vector<std::wstring> paths;
-    HKEY hkey;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
-                      &hkey) != ERROR_SUCCESS)
-        return paths;
+    CRegKey key = OpenKey(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager");
+    if (!key) return paths;
     DWORD cb = 0, type = 0;
     std::vector<wchar_t> data;
-    if (RegQueryValueExW(hkey, L"PendingFileRenameOperations", nullptr, &type, nullptr, &cb) == ERROR_SUCCESS &&
+    if (RegQueryValueExW(key.Get(), L"PendingFileRenameOperations", nullptr, &type, nullptr, &cb) == ERROR_SUCCESS &&
         type == REG_MULTI_SZ) {
         data.resize(cb / sizeof(wchar_t) + 2, L'\0');
-        RegQueryValueExW(hkey, L"PendingFileRenameOperations", nullptr, nullptr,
+        RegQueryValueExW(key.Get(), L"PendingFileRenameOperations", nullptr, nullptr,
                          reinterpret_cast<BYTE*>(data.data()), &cb);
     }
-    RegCloseKey(hkey);
     // Pairs of strings; an empty second one makes the pair a deletion.
     size_t pos = 0;
     auto next = [&data, &pos]() {
@@ -426,7 +397,7 @@ void ExpectOnlyInUseFilesLeftFor(const std::wstring& dir, const std::vector<std:
         const std::wstring path = dir + L"\\" + name;
         const bool allowed = std::find(mayBeInUse.begin(), mayBeInUse.end(), name) != mayBeInUse.end();
         const bool marked = std::find(pending.begin(), pending.end(), Lower(path)) != pending.end();
-        EXPECT_TRUE(allowed && marked) << "left behind: " << Narrow(path)
+        EXPECT_TRUE(allowed && marked) << "left behind: " << Utf8(path)
                                        << (allowed ? " (not marked for deletion at the next start)" : "");
     }
 }
@@ -445,15 +416,15 @@ TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt) {
         ASSERT_TRUE(host.loaded()) << "cannot load the installed 32-bit Sentrik.dll";
         ASSERT_TRUE(host.hooked()) << "SetCBTHook of the installed 32-bit Sentrik.dll failed";
         std::vector<DWORD> ids = WaitForProcessesOf(partner, 10000);
-        ASSERT_EQ(ids.size(), 1u) << "processes of " << Narrow(partner)
+        ASSERT_EQ(ids.size(), 1u) << "processes of " << Utf8(partner)
                                   << " after SetCBTHook of the installed 32-bit Sentrik.dll";
-        ProcessHandle running(ids[0]);
-        ASSERT_TRUE(running.running()) << "cannot watch the partner, process " << ids[0];
+        CHandle running(OpenProcess(SYNCHRONIZE, FALSE, ids[0]));
+        ASSERT_TRUE(IsRunning(running)) << "cannot watch the partner, process " << ids[0];
 
         r = UninstallByQuietCommand();
-        EXPECT_FALSE(running.running()) << "the partner (process " << ids[0] << ") still runs after the uninstall";
-        EXPECT_FALSE(FileExists(partner)) << "left behind: " << Narrow(partner);
-        EXPECT_FALSE(FileExists(dir64 + L"\\DravlinPlugin.dll")) << "left behind: " << Narrow(dir64);
+        EXPECT_FALSE(IsRunning(running)) << "the partner (process " << ids[0] << ") still runs after the uninstall";
+        EXPECT_FALSE(FileExists(partner)) << "left behind: " << Utf8(partner);
+        EXPECT_FALSE(FileExists(dir64 + L"\\DravlinPlugin.dll")) << "left behind: " << Utf8(dir64);
         // The host has the 32-bit Sentrik.dll loaded, and the partner's hook may have brought the x64
         // one into other 64-bit processes.
         ExpectOnlyInUseFilesLeftFor(dir32, {L"Sentrik.dll"});
@@ -462,7 +433,7 @@ TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt) {
     ASSERT_TRUE(r->finished) << Describe(*r);
     EXPECT_EQ(r->exitCode, 0u) << Describe(*r);
     ExpectNoKeysLeft();
-    EXPECT_TRUE(ProcessesOf(partner).empty()) << "a partner from " << Narrow(partner) << " runs again";
+    EXPECT_TRUE(ProcessesOf(partner).empty()) << "a partner from " << Utf8(partner) << " runs again";
 }
 
 // A partner started from another folder (another installation, a build of its own) is not this
@@ -473,26 +444,27 @@ public:
         STARTUPINFOW si = {};
         si.cb = sizeof si;
         std::wstring cmd = commandLine;
-        if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) pi_ = {};
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+        process_.Reset(pi.hProcess);
+        CHandle thread(pi.hThread);
     }
     ~StartedProcess() {
-        if (!pi_.hProcess) return;
-        TerminateProcess(pi_.hProcess, 1);
-        WaitForSingleObject(pi_.hProcess, 5000);
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
+        if (!process_) return;
+        TerminateProcess(process_.Get(), 1);
+        WaitForSingleObject(process_.Get(), 5000);
     }
     StartedProcess(const StartedProcess&) = delete;
     StartedProcess& operator=(const StartedProcess&) = delete;
-    bool running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+    bool running() const { return IsRunning(process_); }
     DWORD exitCode() const {
         DWORD dw = 0;
-        if (pi_.hProcess) GetExitCodeProcess(pi_.hProcess, &dw);
+        if (process_) GetExitCodeProcess(process_.Get(), &dw);
         return dw;
     }
 
 private:
-    PROCESS_INFORMATION pi_ = {};
+    CHandle process_;
 };
 
 TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning) {
@@ -505,24 +477,24 @@ TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning) {
         const std::wstring from = X64DistFile(name), to = otherDir + L"\\" + name;
         // A copy from an earlier run may still be loaded somewhere; the same bytes will do.
         CopyFileW(from.c_str(), to.c_str(), FALSE);
-        ASSERT_TRUE(ReadFileBytes(from) == ReadFileBytes(to)) << "cannot copy " << Narrow(from) << " to " << Narrow(to);
+        ASSERT_TRUE(ReadFileBytes(from) == ReadFileBytes(to)) << "cannot copy " << Utf8(from) << " to " << Utf8(to);
     }
-    ListenerWindow listener;
-    ASSERT_NE(listener.hwnd(), nullptr);
+    COwnedWindow listener = CreateListenerWindow();
+    ASSERT_TRUE(listener);
     wchar_t wszArgs[64];
     wsprintfW(wszArgs, L" --listener 0x%08lX --host %lu",
-              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(listener.hwnd())), GetCurrentProcessId());
+              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(listener.Get())), GetCurrentProcessId());
     {
         StartedProcess other(Quoted(otherDir + L"\\" + kPartnerExe) + wszArgs);
         ASSERT_FALSE(WaitForProcessesOf(otherDir + L"\\" + kPartnerExe, 10000).empty())
-            << "the partner copy in " << Narrow(otherDir) << " did not start";
+            << "the partner copy in " << Utf8(otherDir) << " did not start";
         Sleep(500);
         ASSERT_TRUE(other.running()) << "the partner copy ended by itself with exit code " << other.exitCode();
 
         RunResult r = UninstallByQuietCommand();
         ASSERT_TRUE(r.finished) << Describe(r);
         EXPECT_EQ(r.exitCode, 0u) << Describe(r);
-        EXPECT_TRUE(other.running()) << "the uninstall ended the partner in " << Narrow(otherDir);
+        EXPECT_TRUE(other.running()) << "the uninstall ended the partner in " << Utf8(otherDir);
         ExpectFolderGone(TestX64Dir());
     }
 }
@@ -552,17 +524,14 @@ TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
     // carry the deny entry, and afterwards both must still be there. A fresh prefix has no UIPlugins.
     for (REGSAM view : kViews) {
         for (const auto& list : kLockableKeys64) {
-            HKEY hkey;
-            ASSERT_EQ(RegCreateKeyExW(list.root, list.path.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, &hkey,
-                                      nullptr),
-                      ERROR_SUCCESS)
-                << "cannot make " << Narrow(list.path) << " in the " << ViewName(view);
-            RegCloseKey(hkey);
+            LONG status = ERROR_SUCCESS;
+            CreateKey(list.root, list.path, KEY_WRITE | view, &status);
+            ASSERT_EQ(status, ERROR_SUCCESS) << "cannot make " << Utf8(list.path) << " in the " << ViewName(view);
         }
     }
-    ASSERT_TRUE(EditDacl(key.root, key.path, true, KEY_WOW64_64KEY)) << "cannot change the DACL of " << Narrow(key.path);
+    ASSERT_TRUE(EditDacl(key.root, key.path, true, KEY_WOW64_64KEY)) << "cannot change the DACL of " << Utf8(key.path);
     ASSERT_TRUE(IsLockedAgainstWriting(key.root, key.path, KEY_WOW64_64KEY))
-        << "the deny entry on " << Narrow(key.path) << " in the 64-bit view does not hold";
+        << "the deny entry on " << Utf8(key.path) << " in the 64-bit view does not hold";
     ASSERT_FALSE(IsLockedAgainstWriting(key.root, key.path, KEY_WOW64_32KEY))
         << "locking the 64-bit view also locked the 32-bit one";
 
@@ -571,7 +540,7 @@ TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
     ASSERT_TRUE(r.finished) << Describe(r);
     EXPECT_EQ(r.exitCode, 2u) << Describe(r);
     EXPECT_NE(r.err.find("could not register"), std::string::npos) << Describe(r);
-    EXPECT_NE(Lower(Widen(r.err)).find(Lower(TestX64Dir())), std::wstring::npos)
+    EXPECT_NE(Lower(Wide(r.err)).find(Lower(TestX64Dir())), std::wstring::npos)
         << "the message does not name the x64 folder: " << Describe(r);
 
     ExpectFolderGone(TestX64Dir());

@@ -12,15 +12,8 @@
 #include <cwctype>
 
 #include "WinePath.h"
-
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-std::string Narrow(const std::wstring& s) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, &out[0], n, nullptr, nullptr);
-    return out;
-}
+#include "win32/Holder.h"
+#include "win32/Pump.h"
 
 std::wstring Lower(std::wstring s) {
     std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
@@ -73,122 +66,56 @@ bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str
 
 std::vector<char> ReadFileBytes(const std::wstring& path) {
     std::vector<char> bytes;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return bytes;
+    CFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return bytes;
     char buf[65536];
     DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes.insert(bytes.end(), buf, buf + got);
-    CloseHandle(h);
+    while (ReadFile(file.Get(), buf, sizeof buf, &got, nullptr) && got) bytes.insert(bytes.end(), buf, buf + got);
     return bytes;
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    CloseHandle(h);
-    return ok;
 }
 
 std::vector<std::wstring> FolderEntries(const std::wstring& dir) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
+    CFind find(FindFirstFileW((dir + L"\\*").c_str(), &fd));
+    if (!find) return names;
     do {
         std::wstring name = fd.cFileName;
         if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    } while (FindNextFileW(find.Get(), &fd));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void RemoveTree(const std::wstring& dir) {
-    for (const std::wstring& name : FolderEntries(dir)) {
-        const std::wstring path = dir + L"\\" + name;
-        if (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
-            RemoveTree(path);
-        else
-            DeleteFileW(path.c_str());
-    }
-    RemoveDirectoryW(dir.c_str());
-}
-
-bool KeyExists(HKEY root, const std::wstring& path, REGSAM view) {
-    HKEY hkey;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return false;
-    RegCloseKey(hkey);
-    return true;
-}
-
 std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view) {
-    HKEY hkey;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return std::nullopt;
+    CRegKey key = OpenKey(root, path, KEY_READ | view);
+    if (!key) return std::nullopt;
     wchar_t wsz[2048];
     DWORD cb = sizeof wsz;
-    LONG e = RegGetValueW(hkey, nullptr, name, RRF_RT_REG_SZ, nullptr, wsz, &cb);
-    RegCloseKey(hkey);
-    if (e != ERROR_SUCCESS) return std::nullopt;
+    if (RegGetValueW(key.Get(), nullptr, name, RRF_RT_REG_SZ, nullptr, wsz, &cb) != ERROR_SUCCESS) return std::nullopt;
     return std::wstring(wsz);
 }
 
 // The type is part of the answer: a string "1073741828" is not the capability bits.
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view) {
     DWORD dw = 0, cb = sizeof dw, type = 0;
-    HKEY hkey;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return std::nullopt;
-    LONG e = RegQueryValueExW(hkey, name, nullptr, &type, reinterpret_cast<BYTE*>(&dw), &cb);
-    RegCloseKey(hkey);
+    CRegKey key = OpenKey(root, path, KEY_READ | view);
+    if (!key) return std::nullopt;
+    LONG e = RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&dw), &cb);
     if (e != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
     return dw;
 }
 
-std::vector<std::wstring> ValueNames(HKEY root, const std::wstring& path, REGSAM view) {
-    std::vector<std::wstring> names;
-    HKEY hkey;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-        wchar_t wsz[256];
-        DWORD cch = 256;
-        if (RegEnumValueW(hkey, i, wsz, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.push_back(wsz);
-    }
-    RegCloseKey(hkey);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::wstring> SubkeyNames(HKEY root, const std::wstring& path, REGSAM view) {
-    std::vector<std::wstring> names;
-    HKEY hkey;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &hkey) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-        wchar_t wsz[256];
-        DWORD cch = 256;
-        if (RegEnumKeyExW(hkey, i, wsz, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.push_back(wsz);
-    }
-    RegCloseKey(hkey);
-    return names;
-}
-
 void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-    HKEY hkey;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hkey, nullptr), ERROR_SUCCESS)
-        << Narrow(path);
-    RegSetValueExW(hkey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    LONG status = ERROR_SUCCESS;
+    CRegKey key = CreateKey(root, path, KEY_WRITE, &status);
+    ASSERT_EQ(status, ERROR_SUCCESS) << Utf8(path);
+    RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(hkey);
 }
 
 void DeleteTree(HKEY root, const std::wstring& path, REGSAM view) {
-    HKEY hkey;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS | view, &hkey) == ERROR_SUCCESS) {
-        RegDeleteTreeW(hkey, nullptr);
-        RegCloseKey(hkey);
-    }
+    if (CRegKey key = OpenKey(root, path, KEY_ALL_ACCESS | view)) RegDeleteTreeW(key.Get(), nullptr);
     RegDeleteKeyExW(root, path.c_str(), view, 0);
 }
 
@@ -197,8 +124,8 @@ void DeleteTree(HKEY root, const std::wstring& path, REGSAM view) {
 const DWORD kDeniedRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
 
 // The ACL with this test's denial for everyone added (deny) or taken out again (!deny).
-static PACL EditedAcl(PACL pOld, PSID pEveryone, bool deny) {
-    PACL pNew = nullptr;
+static CLocal<PACL> EditedAcl(PACL pOld, PSID pEveryone, bool deny) {
+    CLocal<PACL> acl;
     if (deny) {
         EXPLICIT_ACCESSW ea[2] = {};
         for (EXPLICIT_ACCESSW& e : ea) {
@@ -212,51 +139,47 @@ static PACL EditedAcl(PACL pOld, PSID pEveryone, bool deny) {
         // No DACL means full access; an ACL of the denial alone would lock out reading as well.
         ea[1].grfAccessPermissions = KEY_ALL_ACCESS;
         ea[1].grfAccessMode = GRANT_ACCESS;
-        return SetEntriesInAclW(pOld ? 1 : 2, ea, pOld, &pNew) == ERROR_SUCCESS ? pNew : nullptr;
+        if (SetEntriesInAclW(pOld ? 1 : 2, ea, pOld, acl.Out()) != ERROR_SUCCESS) acl.Detach();
+        return acl;
     }
     ACL_SIZE_INFORMATION info = {};
     DWORD cb = sizeof(ACL) + 1024;
     if (pOld && GetAclInformation(pOld, &info, sizeof info, AclSizeInformation)) cb += info.AclBytesInUse;
-    pNew = static_cast<PACL>(LocalAlloc(LPTR, cb));
-    bool ok = pNew && InitializeAcl(pNew, cb, ACL_REVISION);
+    acl.Reset(static_cast<PACL>(LocalAlloc(LPTR, cb)));
+    bool ok = acl && InitializeAcl(acl.Get(), cb, ACL_REVISION);
     for (DWORD i = 0; ok && i < info.AceCount; ++i) {
         ACE_HEADER* pAce = nullptr;
         if (!GetAce(pOld, i, reinterpret_cast<void**>(&pAce))) continue;
         if (pAce->AceType == ACCESS_DENIED_ACE_TYPE &&
             EqualSid(&reinterpret_cast<ACCESS_DENIED_ACE*>(pAce)->SidStart, pEveryone))
             continue;
-        ok = AddAce(pNew, ACL_REVISION, MAXDWORD, pAce, pAce->AceSize) != FALSE;
+        ok = AddAce(acl.Get(), ACL_REVISION, MAXDWORD, pAce, pAce->AceSize) != FALSE;
     }
-    if (!ok && pNew) LocalFree(pNew);
-    return ok ? pNew : nullptr;
+    if (!ok) acl.Reset();
+    return acl;
 }
 
 bool EditDacl(HKEY root, const std::wstring& path, bool deny, REGSAM view) {
-    HKEY hkey;
-    if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL | WRITE_DAC | view, &hkey) != ERROR_SUCCESS) return false;
-    PACL pOld = nullptr;
-    PSECURITY_DESCRIPTOR pSD = nullptr;
-    PSID pEveryone = nullptr;
-    bool ok = GetSecurityInfo(hkey, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pOld, nullptr,
-                              &pSD) == ERROR_SUCCESS &&
-              ConvertStringSidToSidW(L"S-1-1-0", &pEveryone);
+    CRegKey key = OpenKey(root, path, READ_CONTROL | WRITE_DAC | view);
+    if (!key) return false;
+    PACL pOld = nullptr;  // points into the descriptor
+    CLocal<PSECURITY_DESCRIPTOR> descriptor;
+    CLocal<PSID> everyone;
+    bool ok = GetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pOld, nullptr,
+                              descriptor.Out()) == ERROR_SUCCESS &&
+              ConvertStringSidToSidW(L"S-1-1-0", everyone.Out());
     // A key without a DACL has no denial to take out.
     if (ok && (deny || pOld)) {
-        PACL pNew = EditedAcl(pOld, pEveryone, deny);
-        ok = pNew && SetSecurityInfo(hkey, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, pNew,
-                                     nullptr) == ERROR_SUCCESS;
-        if (pNew) LocalFree(pNew);
+        CLocal<PACL> acl = EditedAcl(pOld, everyone.Get(), deny);
+        ok = acl && SetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl.Get(),
+                                    nullptr) == ERROR_SUCCESS;
     }
-    if (pEveryone) LocalFree(pEveryone);
-    if (pSD) LocalFree(pSD);
-    RegCloseKey(hkey);
     return ok;
 }
 
 bool IsLockedAgainstWriting(HKEY root, const std::wstring& path, REGSAM view) {
-    HKEY hkey;
-    LONG e = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | KEY_WRITE | view, &hkey);
-    if (e == ERROR_SUCCESS) RegCloseKey(hkey);
+    LONG e = ERROR_SUCCESS;
+    OpenKey(root, path, KEY_READ | KEY_WRITE | view, &e);
     return e == ERROR_ACCESS_DENIED;
 }
 
@@ -284,11 +207,6 @@ std::string Drain(HANDLE hRead) {
     return s;
 }
 
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
 }  // namespace
 
 // The uninstaller hands over to a copy of itself and returns at once, so the wait is for the whole
@@ -301,43 +219,45 @@ RunResult RunToEnd(const std::wstring& commandLine) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"InstallerTestNoticeSink";
     RegisterClassW(&wc);
-    HWND hwndSink = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance,
-                                    nullptr);
+    COwnedWindow sink(CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      wc.hInstance, nullptr));
     g_notices = 0;
 
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE hOutRead, hOutWrite, hErrRead, hErrWrite;
-    CreatePipe(&hOutRead, &hOutWrite, &sa, 1 << 16);
-    CreatePipe(&hErrRead, &hErrWrite, &sa, 1 << 16);
-    SetHandleInformation(hOutRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(hErrRead, HANDLE_FLAG_INHERIT, 0);
+    CHandle outRead, outWrite, errRead, errWrite;
+    CreatePipe(outRead.Out(), outWrite.Out(), &sa, 1 << 16);
+    CreatePipe(errRead.Out(), errWrite.Out(), &sa, 1 << 16);
+    SetHandleInformation(outRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead.Get(), HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = hOutWrite;
-    si.hStdError = hErrWrite;
+    si.hStdOutput = outWrite.Get();
+    si.hStdError = errWrite.Get();
     PROCESS_INFORMATION pi = {};
-    HANDLE hJob = CreateJobObjectW(nullptr, nullptr);
+    CHandle job(CreateJobObjectW(nullptr, nullptr));
     std::wstring cmd = commandLine;
     r.started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si,
                                &pi) != FALSE;
-    CloseHandle(hOutWrite);
-    CloseHandle(hErrWrite);
+    CHandle process(pi.hProcess), thread(pi.hThread);
+    outWrite.Reset();
+    errWrite.Reset();
     if (r.started) {
-        AssignProcessToJobObject(hJob, pi.hProcess);
-        ResumeThread(pi.hThread);
+        AssignProcessToJobObject(job.Get(), process.Get());
+        ResumeThread(thread.Get());
         DWORD start = GetTickCount();
         bool firstDone = false;
         while (GetTickCount() - start < kWaitMs) {
-            MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT);
-            PumpMessages();
-            r.out += Drain(hOutRead);
-            r.err += Drain(hErrRead);
-            if (!firstDone && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) firstDone = true;
+            HANDLE hProcess = process.Get();
+            MsgWaitForMultipleObjects(1, &hProcess, FALSE, 50, QS_ALLINPUT);
+            PumpFor(0);
+            r.out += Drain(outRead.Get());
+            r.err += Drain(errRead.Get());
+            if (!firstDone && WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) firstDone = true;
             JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
-            QueryInformationJobObject(hJob, JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr);
+            QueryInformationJobObject(job.Get(), JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr);
             r.processes = acct.TotalProcesses;
             if (firstDone && acct.ActiveProcesses == 0) {
                 r.finished = true;
@@ -345,22 +265,13 @@ RunResult RunToEnd(const std::wstring& commandLine) {
             }
         }
         // Posted notices may still be on their way to the sink window.
-        for (int i = 0; i < 5; ++i) {
-            Sleep(20);
-            PumpMessages();
-        }
-        GetExitCodeProcess(pi.hProcess, &r.exitCode);
-        if (!r.finished) TerminateJobObject(hJob, 99);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        PumpFor(100);
+        GetExitCodeProcess(process.Get(), &r.exitCode);
+        if (!r.finished) TerminateJobObject(job.Get(), 99);
     }
-    r.out += Drain(hOutRead);
-    r.err += Drain(hErrRead);
-    CloseHandle(hOutRead);
-    CloseHandle(hErrRead);
-    CloseHandle(hJob);
+    r.out += Drain(outRead.Get());
+    r.err += Drain(errRead.Get());
     r.notices = g_notices;
-    DestroyWindow(hwndSink);
     return r;
 }
 
@@ -388,21 +299,19 @@ std::string Describe(const RunResult& r) {
 std::vector<DWORD> ProcessesOf(const std::wstring& exe) {
     std::vector<DWORD> ids;
     const std::wstring name = Lower(exe.substr(exe.find_last_of(L'\\') + 1));
-    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (hSnap == INVALID_HANDLE_VALUE) return ids;
+    CFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return ids;
     PROCESSENTRY32W pe = {};
     pe.dwSize = sizeof pe;
-    for (BOOL more = Process32FirstW(hSnap, &pe); more; more = Process32NextW(hSnap, &pe)) {
+    for (BOOL more = Process32FirstW(snapshot.Get(), &pe); more; more = Process32NextW(snapshot.Get(), &pe)) {
         if (Lower(pe.szExeFile) != name) continue;
-        HANDLE hProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pe.th32ProcessID);
-        if (!hProcess) continue;
+        CHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pe.th32ProcessID));
+        if (!process) continue;
         wchar_t wsz[MAX_PATH];
         DWORD cch = MAX_PATH;
-        if (QueryFullProcessImageNameW(hProcess, 0, wsz, &cch) && Lower(wsz) == Lower(exe))
+        if (QueryFullProcessImageNameW(process.Get(), 0, wsz, &cch) && Lower(wsz) == Lower(exe))
             ids.push_back(pe.th32ProcessID);
-        CloseHandle(hProcess);
     }
-    CloseHandle(hSnap);
     return ids;
 }
 
@@ -422,11 +331,10 @@ std::vector<std::wstring> TestFolders() {
 
 void EndProcesses(const std::wstring& exe) {
     for (DWORD id : ProcessesOf(exe)) {
-        HANDLE hProcess = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-        if (!hProcess) continue;
-        TerminateProcess(hProcess, 1);
-        WaitForSingleObject(hProcess, 5000);
-        CloseHandle(hProcess);
+        CHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+        if (!process) continue;
+        TerminateProcess(process.Get(), 1);
+        WaitForSingleObject(process.Get(), 5000);
     }
 }
 

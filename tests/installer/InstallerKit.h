@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "win32/Registry.h"
+#include "win32/TempFolder.h"
+#include "win32/Text.h"
+
 const std::wstring kClsid = L"{98087140-3C14-4A0F-98A8-A72535960ED8}";
 const std::wstring kClassesClsid = L"CLSID";
 const std::wstring kClassKey = L"CLSID\\" + kClsid;
@@ -23,8 +27,6 @@ const DWORD kWaitMs = 90000;
 // Installed files of the (32-bit) folder, as the setup program names them.
 const wchar_t* const kInstalledFiles[] = {L"DravlinPlugin.dll", L"Sentrik.dll", L"uninstall.exe"};
 
-std::wstring Widen(const std::string& s);
-std::string Narrow(const std::wstring& s);
 std::wstring Lower(std::wstring s);
 std::wstring Joined(const std::vector<std::wstring>& items);  // "a, b, c"
 
@@ -46,16 +48,12 @@ std::wstring OtherPartnerTestDir();  // a partner copy outside any installation
 
 bool FileExists(const std::wstring& path);
 std::vector<char> ReadFileBytes(const std::wstring& path);
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::vector<std::wstring> FolderEntries(const std::wstring& dir);  // sorted, without . and ..
-void RemoveTree(const std::wstring& dir);
 
-// `view` is 0 (this program's own view), KEY_WOW64_32KEY or KEY_WOW64_64KEY.
-bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = 0);
+// `view` is 0 (this program's own view), KEY_WOW64_32KEY or KEY_WOW64_64KEY. Unlike the readers of
+// an open key, these tell a missing value from an empty one.
 std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view = 0);
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view = 0);
-std::vector<std::wstring> ValueNames(HKEY root, const std::wstring& path, REGSAM view = 0);
-std::vector<std::wstring> SubkeyNames(HKEY root, const std::wstring& path, REGSAM view = 0);
 void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value);
 void DeleteTree(HKEY root, const std::wstring& path, REGSAM view = 0);
 

@@ -40,10 +40,10 @@ const LockedKey kLockableKeys[] = {
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FileExists(SetupExe())) << "no setup program at " << Narrow(SetupExe());
+        ASSERT_TRUE(FileExists(SetupExe())) << "no setup program at " << Utf8(SetupExe());
         ForceRemoveEverything();
         ASSERT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey)) << "could not clear the class key before the test";
-        ASSERT_FALSE(FileExists(TestInstallDir())) << "could not clear " << Narrow(TestInstallDir());
+        ASSERT_FALSE(FileExists(TestInstallDir())) << "could not clear " << Utf8(TestInstallDir());
         dir_ = TestInstallDir();
     }
     void TearDown() override { ForceRemoveEverything(); }
@@ -56,20 +56,20 @@ protected:
 TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder) {
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
-    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Narrow(InDir(f));
+    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Utf8(InDir(f));
 
     struct {
         std::wstring built, installed;
     } copies[] = {{BuiltPluginDll(), InDir(L"DravlinPlugin.dll")}, {BuiltSentrikDll(), InDir(L"Sentrik.dll")}};
     for (const auto& c : copies) {
         std::vector<char> built = ReadFileBytes(c.built), installed = ReadFileBytes(c.installed);
-        ASSERT_FALSE(built.empty()) << "cannot read " << Narrow(c.built);
-        EXPECT_TRUE(built == installed) << Narrow(c.installed) << " (" << installed.size()
-                                        << " bytes) is not the built " << Narrow(c.built) << " (" << built.size()
+        ASSERT_FALSE(built.empty()) << "cannot read " << Utf8(c.built);
+        EXPECT_TRUE(built == installed) << Utf8(c.installed) << " (" << installed.size()
+                                        << " bytes) is not the built " << Utf8(c.built) << " (" << built.size()
                                         << " bytes)";
     }
-    EXPECT_FALSE(FileExists(DefaultInstallDir())) << "an install into " << Narrow(dir_) << " also created "
-                                                  << Narrow(DefaultInstallDir());
+    EXPECT_FALSE(FileExists(DefaultInstallDir())) << "an install into " << Utf8(dir_) << " also created "
+                                                  << Utf8(DefaultInstallDir());
 }
 
 // Only the 32-bit files go into this folder, on 32-bit and on 64-bit Windows alike: no x64 twins,
@@ -77,8 +77,8 @@ TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder) {
 TEST_F(InstallerTest, SilentInstallPutsNothingElseIntoTheFolder) {
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
-    EXPECT_EQ(Narrow(Joined(FolderEntries(dir_))), "DravlinPlugin.dll, Sentrik.dll, uninstall.exe")
-        << "what setup put into " << Narrow(dir_);
+    EXPECT_EQ(Utf8(Joined(FolderEntries(dir_))), "DravlinPlugin.dll, Sentrik.dll, uninstall.exe")
+        << "what setup put into " << Utf8(dir_);
 }
 
 TEST_F(InstallerTest, SilentInstallLetsThePluginRegisterItselfAtTheInstalledPath) {
@@ -109,10 +109,10 @@ TEST_F(InstallerTest, SilentInstallMakesTheClassCreatableFromTheInstalledDll) {
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
 
     RunResult probe = RunToEnd(Quoted(ProbeExe()));
-    ASSERT_TRUE(probe.started) << "cannot start " << Narrow(ProbeExe());
+    ASSERT_TRUE(probe.started) << "cannot start " << Utf8(ProbeExe());
     EXPECT_NE(probe.out.find("create 0x00000000"), std::string::npos) << "CoCreateInstance failed: " << probe.out;
     EXPECT_NE(probe.out.find("pluginui 0x00000000"), std::string::npos) << "no IWMPPluginUI: " << probe.out;
-    EXPECT_NE(Lower(Widen(probe.out)).find(L"module " + Lower(InDir(L"DravlinPlugin.dll"))), std::wstring::npos)
+    EXPECT_NE(Lower(Wide(probe.out)).find(L"module " + Lower(InDir(L"DravlinPlugin.dll"))), std::wstring::npos)
         << "the class was not loaded from the installed DLL: " << probe.out;
     EXPECT_EQ(probe.exitCode, 0u) << probe.out;
 }
@@ -127,14 +127,14 @@ TEST_F(InstallerTest, SilentInstallWritesItsUninstallEntry) {
         std::wstring expected;
     } values[] = {
         {L"DisplayName", L"Vistrel Plugin"},
-        {L"DisplayVersion", Widen(DRAVLIN_VERSION)},
+        {L"DisplayVersion", Wide(DRAVLIN_VERSION)},
         {L"InstallLocation", dir_},
         {L"UninstallString", uninstaller},
         {L"QuietUninstallString", uninstaller + L" /S"},
     };
     for (const auto& v : values)
         EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, v.name).value_or(L"<missing>"), v.expected)
-            << "value " << Narrow(v.name);
+            << "value " << Utf8(v.name);
 }
 
 int CountUninstallEntriesNamedVistrelPlugin() {
@@ -169,7 +169,7 @@ TEST_F(InstallerTest, SecondInstallOverTheFirstLeavesOneSetOfKeys) {
     EXPECT_EQ(Lower(classes[0]), Lower(kClsid + L" -> " + InDir(L"DravlinPlugin.dll")));
     EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, kUIPluginEntry),
               (std::vector<std::wstring>{L"Capabilities", L"Description", L"FriendlyName"}));
-    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Narrow(InDir(f));
+    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Utf8(InDir(f));
 }
 
 TEST_F(InstallerTest, SecondInstallWithoutAFolderGoesWhereTheFirstOneWent) {
@@ -179,7 +179,7 @@ TEST_F(InstallerTest, SecondInstallWithoutAFolderGoesWhereTheFirstOneWent) {
     ASSERT_TRUE(second.finished && second.exitCode == 0) << Describe(second);
 
     EXPECT_FALSE(FileExists(DefaultInstallDir())) << "the second install made a second copy in "
-                                                  << Narrow(DefaultInstallDir());
+                                                  << Utf8(DefaultInstallDir());
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"InstallLocation").value_or(L"<missing>"), dir_);
     EXPECT_EQ(Lower(ReadString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", nullptr).value_or(L"<missing>")),
               Lower(InDir(L"DravlinPlugin.dll")));
@@ -193,10 +193,10 @@ TEST_F(InstallerTest, SecondInstallIntoAnotherFolderMovesTheInstallation) {
     ASSERT_TRUE(second.finished && second.exitCode == 0) << Describe(second);
 
     for (const wchar_t* f : kInstalledFiles) {
-        EXPECT_FALSE(FileExists(InDir(f))) << "left in the first folder: " << Narrow(InDir(f));
-        EXPECT_TRUE(FileExists(other + L"\\" + f)) << "missing " << Narrow(other + L"\\" + f);
+        EXPECT_FALSE(FileExists(InDir(f))) << "left in the first folder: " << Utf8(InDir(f));
+        EXPECT_TRUE(FileExists(other + L"\\" + f)) << "missing " << Utf8(other + L"\\" + f);
     }
-    EXPECT_FALSE(FileExists(dir_)) << "first folder left behind: " << Narrow(dir_);
+    EXPECT_FALSE(FileExists(dir_)) << "first folder left behind: " << Utf8(dir_);
     EXPECT_EQ(CountUninstallEntriesNamedVistrelPlugin(), 1);
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"InstallLocation").value_or(L"<missing>"), other);
     std::vector<std::wstring> classes = ClassesServedByDravlinPlugin();
@@ -215,17 +215,14 @@ public:
     ~CompanionKeySeed() {
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, kCompanionVersionKey.c_str());
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCompanionVersionKey.c_str());
-        HKEY hkey;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kCompanionKey.c_str(), 0, KEY_SET_VALUE, &hkey) == ERROR_SUCCESS) {
-            RegDeleteValueW(hkey, kCompanionMark.c_str());
-            RegCloseKey(hkey);
-        }
+        if (CRegKey key = OpenKey(HKEY_LOCAL_MACHINE, kCompanionKey, KEY_SET_VALUE))
+            RegDeleteValueW(key.Get(), kCompanionMark.c_str());
         if (!hadKey_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCompanionKey.c_str());
         if (!hadParent_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCompanionParent.c_str());
     }
     static void ExpectIntact() {
         EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kCompanionKey, kCompanionMark.c_str()).value_or(L"<missing>"), L"kept")
-            << "the companion application's key HKLM\\" << Narrow(kCompanionKey) << " was touched";
+            << "the companion application's key HKLM\\" << Utf8(kCompanionKey) << " was touched";
         EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kCompanionVersionKey, L"AppPath").value_or(L"<missing>"),
                   L"C:\\Vistrel");
     }
@@ -237,8 +234,8 @@ private:
 // A key named in `except` belongs to the test, not to setup, and is looked at by the caller.
 void ExpectNothingInstalledIn(const std::wstring& dir, const std::wstring& except = L"") {
     for (const wchar_t* f : kInstalledFiles)
-        EXPECT_FALSE(FileExists(dir + L"\\" + f)) << "left behind: " << Narrow(dir + L"\\" + f);
-    EXPECT_FALSE(FileExists(dir)) << "folder left behind: " << Narrow(dir);
+        EXPECT_FALSE(FileExists(dir + L"\\" + f)) << "left behind: " << Utf8(dir + L"\\" + f);
+    EXPECT_FALSE(FileExists(dir)) << "folder left behind: " << Utf8(dir);
     struct {
         HKEY root;
         const char* rootName;
@@ -248,7 +245,7 @@ void ExpectNothingInstalledIn(const std::wstring& dir, const std::wstring& excep
                 {HKEY_LOCAL_MACHINE, "HKLM", kUninstallEntry}};
     for (const auto& k : keys) {
         if (k.path == except) continue;
-        EXPECT_FALSE(KeyExists(k.root, k.path)) << "left behind: " << k.rootName << "\\" << Narrow(k.path);
+        EXPECT_FALSE(KeyExists(k.root, k.path)) << "left behind: " << k.rootName << "\\" << Utf8(k.path);
     }
 }
 
@@ -264,7 +261,7 @@ TEST_F(InstallerTest, SilentUninstallRemovesWhatSetupAddedAndNothingElse) {
 
     ExpectNothingInstalledIn(dir_);
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, kClassesClsid)) << "HKCR\\CLSID was removed";
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPlugins)) << "HKLM\\" << Narrow(kUIPlugins) << " was removed";
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPlugins)) << "HKLM\\" << Utf8(kUIPlugins) << " was removed";
     CompanionKeySeed::ExpectIntact();
     EXPECT_GE(r.notices, 1) << "no WMPlayer_PluginAddRemove broadcast reached a top-level window during uninstall";
 }
@@ -276,17 +273,17 @@ TEST_F(InstallerTest, SilentUninstallKeepsAFileTheUserPutIntoTheFolder) {
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     const std::wstring userFile = InDir(L"my notes.txt");
     const std::string userText = "kept by the user\r\n";
-    ASSERT_TRUE(WriteFileBytes(userFile, userText)) << "cannot write " << Narrow(userFile);
+    ASSERT_TRUE(WriteFileBytes(userFile, userText)) << "cannot write " << Utf8(userFile);
 
     RunResult r = UninstallByQuietCommand();
     ASSERT_TRUE(r.finished) << Describe(r);
     EXPECT_EQ(r.exitCode, 0u) << Describe(r);
 
-    EXPECT_EQ(Narrow(Joined(FolderEntries(dir_))), "my notes.txt") << "what is left in " << Narrow(dir_);
+    EXPECT_EQ(Utf8(Joined(FolderEntries(dir_))), "my notes.txt") << "what is left in " << Utf8(dir_);
     const std::vector<char> kept = ReadFileBytes(userFile);
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), userText) << Narrow(userFile) << " was changed";
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey)) << "left behind: HKCR\\" << Narrow(kClassKey);
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry)) << "left behind: HKLM\\" << Narrow(kUninstallEntry);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), userText) << Utf8(userFile) << " was changed";
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey)) << "left behind: HKCR\\" << Utf8(kClassKey);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry)) << "left behind: HKLM\\" << Utf8(kUninstallEntry);
 }
 
 TEST_F(InstallerTest, SilentUninstallAfterTheDllWasDeletedStillRemovesItsKeys) {
@@ -304,17 +301,17 @@ TEST_F(InstallerTest, SilentUninstallAfterTheDllWasDeletedStillRemovesItsKeys) {
 TEST_F(InstallerTest, SecondInstallWhileTheDllIsInUseFailsAndKeepsTheFirstInstallation) {
     RunResult first = InstallSilently(dir_);
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
-    HANDLE hInUse = CreateFileW(InDir(L"DravlinPlugin.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(hInUse, INVALID_HANDLE_VALUE);
+    CFile inUse(CreateFileW(InDir(L"DravlinPlugin.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(inUse);
 
     RunResult second = InstallSilently(dir_);
-    CloseHandle(hInUse);
+    inUse.Reset();
     ASSERT_TRUE(second.finished) << Describe(second);
     EXPECT_EQ(second.exitCode, 2u) << Describe(second);
     EXPECT_NE(second.err.find("could not write its files"), std::string::npos) << Describe(second);
 
-    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Narrow(InDir(f));
+    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Utf8(InDir(f));
     EXPECT_EQ(Lower(ReadString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", nullptr).value_or(L"<missing>")),
               Lower(InDir(L"DravlinPlugin.dll")));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry));
@@ -328,14 +325,14 @@ TEST_F(InstallerTest, SilentUninstallThatCannotUnregisterFailsAndKeepsTheFiles) 
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     ASSERT_TRUE(EditDacl(HKEY_LOCAL_MACHINE, kUIPlugins, true));
     ASSERT_TRUE(IsLockedAgainstWriting(HKEY_LOCAL_MACHINE, kUIPlugins))
-        << "the deny entry on " << Narrow(kUIPlugins) << " does not hold";
+        << "the deny entry on " << Utf8(kUIPlugins) << " does not hold";
 
     RunResult r = RunToEnd(Quoted(InDir(L"uninstall.exe")) + L" /S _?=" + dir_);
     EditDacl(HKEY_LOCAL_MACHINE, kUIPlugins, false);
     ASSERT_TRUE(r.finished) << Describe(r);
     EXPECT_EQ(r.exitCode, 2u) << Describe(r);
     EXPECT_NE(r.err.find("could not unregister"), std::string::npos) << Describe(r);
-    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "deleted: " << Narrow(InDir(f));
+    for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "deleted: " << Utf8(InDir(f));
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"DisplayName").value_or(L"<missing>"),
               L"Vistrel Plugin")
         << "the uninstall entry went away although the plug-in is still registered";
@@ -347,14 +344,13 @@ class InstallerLockedKeyTest : public InstallerTest, public ::testing::WithParam
 
 TEST_P(InstallerLockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing) {
     const LockedKey& key = GetParam();
-    HKEY hkey;
-    ASSERT_EQ(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hkey, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(hkey);
+    LONG status = ERROR_SUCCESS;
+    CreateKey(key.root, key.path, KEY_WRITE, &status);
+    ASSERT_EQ(status, ERROR_SUCCESS);
     const std::vector<std::wstring> valuesBefore = ValueNames(key.root, key.path);
-    ASSERT_TRUE(EditDacl(key.root, key.path, true)) << "cannot change the DACL of " << Narrow(key.path);
+    ASSERT_TRUE(EditDacl(key.root, key.path, true)) << "cannot change the DACL of " << Utf8(key.path);
     ASSERT_TRUE(IsLockedAgainstWriting(key.root, key.path))
-        << "the deny entry on " << Narrow(key.path) << " does not hold";
+        << "the deny entry on " << Utf8(key.path) << " does not hold";
 
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished) << Describe(r);
@@ -367,7 +363,7 @@ TEST_P(InstallerLockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing) {
     if (KeyExists(key.root, key.path)) {
         ASSERT_TRUE(EditDacl(key.root, key.path, false));
         EXPECT_EQ(ValueNames(key.root, key.path), valuesBefore)
-            << "setup wrote values into the locked key " << Narrow(key.path);
+            << "setup wrote values into the locked key " << Utf8(key.path);
     }
 }
 

@@ -25,6 +25,29 @@ std::string MarkerAt(size_t iStart, size_t cbTotal)
     return str;
 }
 
+// One split of the marker over a read block boundary: cbBefore of its bytes precede the boundary.
+struct BOUNDARYSPLIT
+{
+    size_t iStart;
+    size_t cbBefore;
+    size_t ibBoundary;
+    std::wstring strName;
+};
+
+// Every split over the boundary after the first and after the second read block of cbReadBlock bytes.
+std::vector<BOUNDARYSPLIT> BoundarySplits(size_t cbReadBlock)
+{
+    std::vector<BOUNDARYSPLIT> splits;
+    for (size_t cBlocks : {1u, 2u})
+    {
+        const size_t ibBoundary = cBlocks * cbReadBlock;
+        for (size_t cbBefore = 0; cbBefore <= kMarker.size(); ++cbBefore)
+            splits.push_back({ibBoundary - cbBefore, cbBefore, ibBoundary,
+                              L"b" + std::to_wstring(cBlocks) + L"_" + std::to_wstring(cbBefore) + L".bin"});
+    }
+    return splits;
+}
+
 std::string Repeat(const std::string& strUnit, size_t c)
 {
     std::string str;
@@ -99,18 +122,11 @@ TEST_F(MarkerFixtureTest, AnswersWhetherTheBytesContainTheMarker)
 // Every split of the marker over the boundary of the first and of the second read block.
 TEST_F(MarkerFixtureTest, FindsTheMarkerAtAndAcrossReadBlockBoundaries)
 {
-    for (size_t cBlocks : {1u, 2u})
+    for (const BOUNDARYSPLIT& split : BoundarySplits(cbBlock))
     {
-        const size_t ibBoundary = cBlocks * cbBlock;
-        for (size_t cbBefore = 0; cbBefore <= kMarker.size(); ++cbBefore)
-        {
-            const size_t iStart = ibBoundary - cbBefore;
-            const std::wstring strPath =
-                m_dir.Write(L"b" + std::to_wstring(cBlocks) + L"_" + std::to_wstring(cbBefore) + L".bin",
-                            MarkerAt(iStart, ibBoundary + cbBlock / 2));
-            EXPECT_TRUE(CheckMarkedFile(strPath.c_str()))
-                << "marker at byte " << iStart << ", " << cbBefore << " bytes before the boundary at " << ibBoundary;
-        }
+        const std::wstring strPath = m_dir.Write(split.strName, MarkerAt(split.iStart, split.ibBoundary + cbBlock / 2));
+        EXPECT_TRUE(CheckMarkedFile(strPath.c_str())) << "marker at byte " << split.iStart << ", " << split.cbBefore
+                                                      << " bytes before the boundary at " << split.ibBoundary;
     }
 }
 
@@ -176,19 +192,13 @@ TEST_P(MarkerReadCaseTest, FindsTheMarkerAtAndAcrossReadBlockBoundaries)
 {
     SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
     const size_t cbReadBlock = GetParam().EffectiveBlock();
-    for (size_t cBlocks : {1u, 2u})
+    for (const BOUNDARYSPLIT& split : BoundarySplits(cbReadBlock))
     {
-        const size_t ibBoundary = cBlocks * cbReadBlock;
-        for (size_t cbBefore = 0; cbBefore <= kMarker.size(); ++cbBefore)
-        {
-            const size_t iStart = ibBoundary - cbBefore;
-            const std::wstring strPath =
-                m_dir.Write(L"b" + std::to_wstring(cBlocks) + L"_" + std::to_wstring(cbBefore) + L".bin",
-                            MarkerAt(iStart, ibBoundary + cbReadBlock / 2 + kMarker.size()));
-            EXPECT_TRUE(Check(strPath)) << "marker at byte " << iStart << ", " << cbBefore
-                                        << " bytes before the boundary at " << ibBoundary << ": seen unmarked";
-            DeleteFileW(strPath.c_str());
-        }
+        const std::wstring strPath =
+            m_dir.Write(split.strName, MarkerAt(split.iStart, split.ibBoundary + cbReadBlock / 2 + kMarker.size()));
+        EXPECT_TRUE(Check(strPath)) << "marker at byte " << split.iStart << ", " << split.cbBefore
+                                    << " bytes before the boundary at " << split.ibBoundary << ": seen unmarked";
+        DeleteFileW(strPath.c_str());
     }
 }
 

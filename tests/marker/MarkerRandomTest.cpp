@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -38,27 +39,33 @@ std::string RandomBytes(std::mt19937& rng)
     return str;
 }
 
-TEST(MarkerRandomTest, AgreesWithASubstringSearch)
+// cFiles files of the seed's corpus, each checked by fnCheck against a substring search. Both answers
+// must be well represented (at least cMinEach of each), or the comparison proves little.
+void ExpectAgreesWithASubstringSearch(unsigned seed, int cFiles, int cMinEach,
+                                      const std::function<bool(const wchar_t*)>& fnCheck)
 {
-    const unsigned seed = 20261230;
     std::mt19937 rng(seed);
     CTempFolder dir = ScratchFolder();
     int cMarked = 0;
     int cUnmarked = 0;
-    for (int iFile = 0; iFile < 400; ++iFile)
+    for (int iFile = 0; iFile < cFiles; ++iFile)
     {
         const std::string strBytes = RandomBytes(rng);
         const bool fExpected = strBytes.find("$dravlin") != std::string::npos;
         (fExpected ? cMarked : cUnmarked)++;
         const std::wstring strPath = dir.Write(L"r" + std::to_wstring(iFile) + L".bin", strBytes);
-        ASSERT_EQ(fExpected, CheckMarkedFile(strPath.c_str()))
+        ASSERT_EQ(fExpected, fnCheck(strPath.c_str()))
             << "file " << iFile << " of seed " << seed << " (" << strBytes.size() << " bytes, first marker at "
             << static_cast<long long>(strBytes.find("$dravlin")) << ")";
         DeleteFileW(strPath.c_str());
     }
-    // Both answers must be well represented, or the comparison proves little.
-    EXPECT_GE(cMarked, 60);
-    EXPECT_GE(cUnmarked, 60);
+    EXPECT_GE(cMarked, cMinEach);
+    EXPECT_GE(cUnmarked, cMinEach);
+}
+
+TEST(MarkerRandomTest, AgreesWithASubstringSearch)
+{
+    ExpectAgreesWithASubstringSearch(20261230, 400, 60, [](const wchar_t* pszPath) { return CheckMarkedFile(pszPath); });
 }
 
 // The same corpus for every filter and block; blocks of 1000 and 4099 bytes put
@@ -70,24 +77,9 @@ class MarkerRandomReadCaseTest : public ::testing::TestWithParam<ReadCase>
 TEST_P(MarkerRandomReadCaseTest, AgreesWithASubstringSearch)
 {
     SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
-    const unsigned seed = 20261231;
-    std::mt19937 rng(seed);
-    CTempFolder dir = ScratchFolder();
-    int cMarked = 0;
-    int cUnmarked = 0;
-    for (int iFile = 0; iFile < 300; ++iFile)
-    {
-        const std::string strBytes = RandomBytes(rng);
-        const bool fExpected = strBytes.find("$dravlin") != std::string::npos;
-        (fExpected ? cMarked : cUnmarked)++;
-        const std::wstring strPath = dir.Write(L"r" + std::to_wstring(iFile) + L".bin", strBytes);
-        ASSERT_EQ(fExpected, CheckMarkedFileWith(strPath.c_str(), GetParam().Settings()))
-            << "file " << iFile << " of seed " << seed << " (" << strBytes.size() << " bytes, first marker at "
-            << static_cast<long long>(strBytes.find("$dravlin")) << ")";
-        DeleteFileW(strPath.c_str());
-    }
-    EXPECT_GE(cMarked, 45);
-    EXPECT_GE(cUnmarked, 45);
+    const auto settings = GetParam().Settings();
+    ExpectAgreesWithASubstringSearch(20261231, 300, 45,
+                                     [&settings](const wchar_t* pszPath) { return CheckMarkedFileWith(pszPath, settings); });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFilterAndBlock, MarkerRandomReadCaseTest, ::testing::ValuesIn(ReadCases()),

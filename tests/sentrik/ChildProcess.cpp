@@ -71,7 +71,7 @@ bool CChildProcess::Start(const std::wstring &wszProgram, const std::vector<std:
         *pszError = "CreateProcess failed: error " + std::to_string(GetLastError());
         return false;
     }
-    CloseHandle(pi.hThread);
+    CHandle thread(pi.hThread);
     m_process.Reset(pi.hProcess);
     m_dwId = pi.dwProcessId;
     return true;

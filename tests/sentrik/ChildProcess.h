@@ -1,6 +1,6 @@
 #pragma once
 // A program started with its standard input and output on pipes, read a line at a time.
-#include "Holders.h"
+#include "win32/Holder.h"
 
 #include <string>
 #include <vector>

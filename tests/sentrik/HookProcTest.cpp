@@ -101,7 +101,7 @@ protected:
         std::string szError;
         ASSERT_TRUE(m_library.LoadPrivateCopy(&szError)) << szError;
         ASSERT_TRUE(m_listener.Create());
-        for (CWindow *pWindow : { &m_chosen, &m_other, &m_trigger })
+        for (COwnedWindow *pWindow : { &m_chosen, &m_other, &m_trigger })
         {
             pWindow->Reset(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                            GetModuleHandleW(nullptr), nullptr));
@@ -150,7 +150,7 @@ protected:
 
     CSentrikLibrary m_library;
     CListener m_listener;
-    CWindow m_chosen, m_other, m_trigger;
+    COwnedWindow m_chosen, m_other, m_trigger;
     CHook m_next, m_trampoline;
 };
 

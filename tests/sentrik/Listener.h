@@ -1,6 +1,6 @@
 #pragma once
 // A message-only window that receives the hook's notices and hands them back on request.
-#include "Holders.h"
+#include "win32/Holder.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ public:
     std::vector<NOTICE> TakeNotices(DWORD dwSettleMs = 0);
 
 private:
-    CWindow m_window;
+    COwnedWindow m_window;
 };
 
 // Only the notices about the given windows: on a shared desktop other windows come and go.

@@ -36,7 +36,7 @@ bool CPartnerFolder::Create(const std::wstring &wszFolder32, const std::wstring 
         const std::wstring wszTo = copy.wszFolder + L"\\" + copy.wszName;
         if (!CopyFileW(copy.wszFrom.c_str(), wszTo.c_str(), FALSE))
         {
-            *pszError = "cannot copy " + Narrow(copy.wszFrom) + " to " + Narrow(wszTo) + ": error " +
+            *pszError = "cannot copy " + Utf8(copy.wszFrom) + " to " + Utf8(wszTo) + ": error " +
                         std::to_string(GetLastError());
             return false;
         }
@@ -93,14 +93,4 @@ long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs)
     if (WaitForSingleObject(hProcess, dwTimeoutMs) != WAIT_OBJECT_0)
         return -1;
     return static_cast<long>(GetTickCount() - dwStart);
-}
-
-std::string Narrow(const std::wstring &wsz)
-{
-    int cb = WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (cb <= 1)
-        return std::string();
-    std::string sz(cb - 1, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, &sz[0], cb, nullptr, nullptr);
-    return sz;
 }

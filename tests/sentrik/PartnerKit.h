@@ -1,7 +1,8 @@
 #pragma once
 // The 32-bit library with its 64-bit partner, as a 32-bit test host on 64-bit Windows sees them:
 // folders laid out as the library looks for the partner, and the partner processes found by parent.
-#include "Holders.h"
+#include "win32/Holder.h"
+#include "win32/Text.h"
 
 #include <string>
 #include <vector>
@@ -46,4 +47,3 @@ std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent);
 HWND FindPartnerWindow(DWORD dwHost);
 // Waits for the process to end; the time it took in milliseconds, or -1 when it outlived the timeout.
 long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs);
-std::string Narrow(const std::wstring &wsz);

@@ -139,10 +139,10 @@ TEST_F(SentrikPartner, IsFoundInTheSixtyFourBitProgramFolder)
 
     ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
     std::vector<PARTNERPROCESS> partners = PartnersStartedBy(GetCurrentProcessId());
-    ASSERT_EQ(1u, partners.size()) << "partners started from " << Narrow(m_folder.DllPath());
+    ASSERT_EQ(1u, partners.size()) << "partners started from " << Utf8(m_folder.DllPath());
     const std::wstring wszExpected = wszProgramFiles64 + wszName + L"\\SentrikPartner.exe";
     EXPECT_EQ(0, lstrcmpiW(wszExpected.c_str(), partners[0].wszImage.c_str()))
-        << "expected " << Narrow(wszExpected) << ", started " << Narrow(partners[0].wszImage);
+        << "expected " << Utf8(wszExpected) << ", started " << Utf8(partners[0].wszImage);
     EXPECT_EQ(1, m_library.ClearCBTHook());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Sentrik.dll as a host sees it: loaded by path, its exports resolved by name, and a view of
 // its shared section found through the loaded image's own section table.
-#include "Holders.h"
+#include "win32/Holder.h"
+#include "win32/Module.h"
 
 #include <string>
 
@@ -42,11 +43,10 @@ public:
 
     HMODULE Module() const { return m_module.Get(); }
     FARPROC Export(const char *pszName) const { return GetProcAddress(m_module.Get(), pszName); }
-    // GetProcAddress answers one function type for every export; the caller names the real one.
     template <typename T>
     T ExportAs(const char *pszName) const
     {
-        return reinterpret_cast<T>(reinterpret_cast<void (*)()>(Export(pszName)));
+        return ::ExportAs<T>(m_module.Get(), pszName);
     }
     const IMAGE_SECTION_HEADER *SharedSectionHeader() const;
     volatile SHAREDVIEW *Shared() const;

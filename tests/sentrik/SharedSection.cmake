@@ -1,9 +1,7 @@
 # Fails unless objdump -h lists the .Sentrik section as read/write data shared between processes,
 # large enough for three handles of HANDLE_BYTES each.
-execute_process(COMMAND ${OBJDUMP} -h ${DLL} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "objdump -h failed on ${DLL}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../Objdump.cmake)
+objdump_of(-h out)
 string(REGEX MATCH "[0-9]+ \\.Sentrik +([0-9a-f]+)[^\n]*\n *([^\n]*)" section "${out}")
 if(NOT section)
     message(FATAL_ERROR "${DLL} has no .Sentrik section:\n${out}")

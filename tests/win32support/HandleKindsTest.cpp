@@ -266,6 +266,24 @@ TEST(HandleKinds, TempFolderRemovesATreeWhileAFileIsHeldForAMoment)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strPath.c_str())) << "the folder is still there";
 }
 
+// An open search keeps its folder: only once the search is closed can the folder go.
+TEST(HandleKinds, SearchIsClosedSoItsFolderCanGo)
+{
+    CTempFolder folder = CTempFolder::Create(L"dravlin-holder");
+    ASSERT_TRUE(folder);
+    const std::wstring strInner = folder.MakeFolder(L"inner");
+    {
+        WIN32_FIND_DATAW fd;
+        CFind find(FindFirstFileW((strInner + L"\\*").c_str(), &fd));
+        ASSERT_TRUE(find);
+        ASSERT_FALSE(RemoveDirectoryW(strInner.c_str())) << "the folder went while searched: this test shows nothing";
+    }
+    EXPECT_TRUE(RemoveDirectoryW(strInner.c_str())) << "the search still holds the folder, error " << GetLastError();
+    WIN32_FIND_DATAW fd;
+    CFind none(FindFirstFileW(folder.File(L"absent*").c_str(), &fd));
+    EXPECT_FALSE(none) << "a search that found nothing must give an empty holder";
+}
+
 TEST(HandleKinds, TempFoldersAreDistinct)
 {
     CTempFolder first = CTempFolder::Create(L"dravlin-holder");

@@ -66,4 +66,22 @@ TEST_F(RegistryTest, AnAbsentKeyGivesAnEmptyHolderAndTheStatus)
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, lStatus);
 }
 
+TEST_F(RegistryTest, CreateKeyMakesOrOpensAndAnswersTheStatus)
+{
+    LONG lStatus = ERROR_FILE_NOT_FOUND;
+    CRegKey made = CreateKey(HKEY_CURRENT_USER, m_strKey + L"\\Made\\Deeper", KEY_WRITE, &lStatus);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(ERROR_SUCCESS, lStatus);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, m_strKey + L"\\Made\\Deeper"));
+    EXPECT_TRUE(CreateKey(HKEY_CURRENT_USER, m_strKey + L"\\ChildA")) << "an existing key is opened";
+
+    HKEY hkeyClosed = OpenKey(HKEY_CURRENT_USER, m_strKey).Detach();
+    ASSERT_NE(nullptr, hkeyClosed);
+    RegCloseKey(hkeyClosed);
+    lStatus = ERROR_SUCCESS;
+    CRegKey refused = CreateKey(hkeyClosed, L"Refused", KEY_WRITE, &lStatus);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(ERROR_INVALID_HANDLE, lStatus) << "a closed parent key";
+}
+
 }  // namespace
