@@ -125,8 +125,9 @@ void RunCase(const Case &c)
     for (int k = 0; k < 3; ++k)
     {
         Handle held = Kind::Slot(imageButtons[i], k);
-        if (held)
+        if (held) {
             EXPECT_TRUE(Kind::Alive(held)) << Where(c, slotNames[k]) << ": expected a live image, saw a destroyed one";
+        }
     }
 
     DestroyWindow(button);
@@ -138,8 +139,9 @@ void RunCase(const Case &c)
         EXPECT_EQ(Kind::Times(recorder, images[k]), expected)
             << c.name << ": image " << char('A' + k) << " destroyed " << Kind::Times(recorder, images[k])
             << " times, expected " << expected;
-        if (c.callerKeeps[k])
+        if (c.callerKeeps[k]) {
             EXPECT_TRUE(Kind::Alive(images[k])) << c.name << ": the caller's image " << char('A' + k) << " was destroyed";
+        }
     }
     for (int k = 0; k < 3; ++k)
     {

@@ -338,9 +338,12 @@ public:
     bool hooked() const { return hooked_; }
 
 private:
+    using PfnSetCBTHook = HHOOK(__cdecl*)(HWND);
+    using PfnClearCBTHook = int(__cdecl*)();
+
     CModule module_;
-    HHOOK(__cdecl* pfnSet_)(HWND) = nullptr;
-    int(__cdecl* pfnClear_)() = nullptr;
+    PfnSetCBTHook pfnSet_ = nullptr;
+    PfnClearCBTHook pfnClear_ = nullptr;
     COwnedWindow listener_ = CreateListenerWindow();
     bool hooked_ = false;
 };
