@@ -5,7 +5,7 @@
  * Runs after every window message of every hooked thread on the desktop:
  * nothing here may block, allocate or take longer for one message than another.
  */
-static bool IsNoticeDue(const CWPRETSTRUCT *pcwp)
+static bool IsNoticeDue(const CWPRETSTRUCT* pcwp)
 {
     if (pcwp->message == WM_ACTIVATE)
         return LOWORD(pcwp->wParam) != WA_INACTIVE;
@@ -16,7 +16,7 @@ static bool IsNoticeDue(const CWPRETSTRUCT *pcwp)
 
 extern "C" LRESULT CALLBACK CallWndRetProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    const CWPRETSTRUCT *pcwp = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
+    const CWPRETSTRUCT* pcwp = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     HWND hwndListener = g_shared.hwndListener;
 
     /* Posted to no window, the notice would land in the queue of whichever

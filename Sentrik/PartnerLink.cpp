@@ -18,8 +18,8 @@ class CKernelHandle
 {
 public:
     explicit CKernelHandle(HANDLE h) : m_h(h) {}
-    CKernelHandle(const CKernelHandle &) = delete;
-    CKernelHandle &operator=(const CKernelHandle &) = delete;
+    CKernelHandle(const CKernelHandle&) = delete;
+    CKernelHandle& operator=(const CKernelHandle&) = delete;
     ~CKernelHandle()
     {
         if (m_h)
@@ -50,15 +50,13 @@ template <typename Done>
 bool WaitWhileSentMessagesRun(HANDLE hProcess, DWORD dwTimeoutMs, Done fnDone)
 {
     const DWORD dwStart = GetTickCount();
-    while (!fnDone())
-    {
+    while (!fnDone()) {
         if (GetTickCount() - dwStart >= dwTimeoutMs)
             return false;
         DWORD dwWait = MsgWaitForMultipleObjects(1, &hProcess, FALSE, kPollMs, QS_SENDMESSAGE);
         if (dwWait == WAIT_OBJECT_0)
             return fnDone();
-        if (dwWait == WAIT_OBJECT_0 + 1)
-        {
+        if (dwWait == WAIT_OBJECT_0 + 1) {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
@@ -75,14 +73,14 @@ LRESULT SendToPartner(HWND hwndPartner, UINT msg, HWND hwnd)
     return static_cast<LRESULT>(dwResult);
 }
 
-bool IsFile(const wchar_t *wszPath)
+bool IsFile(const wchar_t* wszPath)
 {
     DWORD dwAttributes = GetFileAttributesW(wszPath);
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 /* Copies the environment variable without a trailing backslash; 0 when it is not set. */
-int FolderFromEnvironment(const wchar_t *wszName, wchar_t *wszFolder, int cchFolder)
+int FolderFromEnvironment(const wchar_t* wszName, wchar_t* wszFolder, int cchFolder)
 {
     DWORD cch = GetEnvironmentVariableW(wszName, wszFolder, cchFolder);
     if (!cch || cch >= static_cast<DWORD>(cchFolder))
@@ -97,7 +95,7 @@ int FolderFromEnvironment(const wchar_t *wszName, wchar_t *wszFolder, int cchFol
  * folder under the 64-bit program folder: where the installer puts the 64-bit files.
  * Kept out of its caller so that neither frame needs a stack probe, which lives in the C runtime.
  */
-__attribute__((noinline)) bool FindPartnerProgram(wchar_t *wszProgram, int cchProgram)
+__attribute__((noinline)) bool FindPartnerProgram(wchar_t* wszProgram, int cchProgram)
 {
     wchar_t wszFolder[MAX_PATH];
     DWORD cchModule = GetModuleFileNameW(g_hinstSentrik, wszFolder, MAX_PATH);
@@ -124,7 +122,7 @@ __attribute__((noinline)) bool FindPartnerProgram(wchar_t *wszProgram, int cchPr
         return false;
     if (CompareStringOrdinal(wszFolder, cch86, wszFolder86, cch86, TRUE) != CSTR_EQUAL)
         return false;
-    const wchar_t *wszRelative = wszFolder + cch86;
+    const wchar_t* wszRelative = wszFolder + cch86;
     if (cch64 + lstrlenW(wszRelative) + lstrlenW(kBeside) >= cchProgram)
         return false;
     lstrcpyW(wszProgram, wszFolder64);
@@ -157,15 +155,14 @@ void StartPartner(HWND hwndListener, HWND hwndMostRecent)
     WaitWhileSentMessagesRun(process.Get(), kPartnerStartTimeoutMs, [] { return FindPartnerWindow() != nullptr; });
 }
 
-}  // namespace
+} // namespace
 
 void StartOrTellPartner(HWND hwndListener, HWND hwndMostRecent)
 {
     if (!IsOn64BitWindows())
         return;
     HWND hwndPartner = FindPartnerWindow();
-    if (hwndPartner)
-    {
+    if (hwndPartner) {
         SendToPartner(hwndPartner, SENTRIK_PARTNER_LISTEN, hwndListener);
         return;
     }

@@ -6,8 +6,9 @@ class CSentrik
 {
 };
 
-extern "C" {
-int nSentrik = 0;
+extern "C"
+{
+    int nSentrik = 0;
 }
 
 extern "C" int __cdecl fnSentrik(void)
@@ -24,12 +25,12 @@ extern "C" int __cdecl fnSentrik(void)
 #define SENTRIK_THISCALL __thiscall
 #endif
 
-extern "C" CSentrik *SENTRIK_THISCALL CSentrik_Construct(CSentrik *pThis)
+extern "C" CSentrik* SENTRIK_THISCALL CSentrik_Construct(CSentrik* pThis)
 {
     return pThis;
 }
 
-extern "C" CSentrik *SENTRIK_THISCALL CSentrik_Assign(CSentrik *pThis, const CSentrik *pOther)
+extern "C" CSentrik* SENTRIK_THISCALL CSentrik_Assign(CSentrik* pThis, const CSentrik* pOther)
 {
     (void)pOther;
     return pThis;

@@ -19,14 +19,12 @@ std::wstring CreateBenchFile(const CTempFolder& folder, const std::wstring& strN
     if (!file)
         throw std::runtime_error("cannot create a bench file");
     std::vector<unsigned char> rgb(1u << 20);
-    for (size_t iChunk = 0; iChunk < cMiB; ++iChunk)
-    {
+    for (size_t iChunk = 0; iChunk < cMiB; ++iChunk) {
         fill(rgb, iChunk);
         if (iChunk + 1 == cMiB && !strTail.empty())
             std::copy(strTail.begin(), strTail.end(), rgb.end() - static_cast<std::ptrdiff_t>(strTail.size()));
         DWORD cbWritten = 0;
-        if (!WriteFile(file.Get(), rgb.data(), static_cast<DWORD>(rgb.size()), &cbWritten, nullptr) ||
-            cbWritten != rgb.size())
+        if (!WriteFile(file.Get(), rgb.data(), static_cast<DWORD>(rgb.size()), &cbWritten, nullptr) || cbWritten != rgb.size())
             throw std::runtime_error("cannot write a bench file");
     }
     return strPath;
@@ -36,8 +34,7 @@ ChunkFiller FillRandom(uint64_t qwSeed)
 {
     return [qwSeed](std::vector<unsigned char>& rgb, size_t iChunk) {
         uint64_t qw = qwSeed ^ (0x9E3779B97F4A7C15ull * (iChunk + 1));
-        for (size_t i = 0; i < rgb.size(); i += 8)
-        {
+        for (size_t i = 0; i < rgb.size(); i += 8) {
             qw ^= qw << 13;
             qw ^= qw >> 7;
             qw ^= qw << 17;

@@ -112,8 +112,7 @@ uint32_t PlainRead(const std::wstring& strPath, unsigned char* pbBuffer)
     uint32_t dwSum = 0;
     ReadEachBlock(strPath, pbBuffer, cbCopyBuffer, [pbBuffer, &dwSum](DWORD cbRead) {
         DWORD i = 0;
-        for (; i + 4 <= cbRead; i += 4)
-        {
+        for (; i + 4 <= cbRead; i += 4) {
             uint32_t dw;
             memcpy(&dw, pbBuffer + i, 4);
             dwSum += dw;
@@ -140,8 +139,7 @@ struct Figures
 std::vector<MarkerFilter> AvailableFilters()
 {
     std::vector<MarkerFilter> rgFilters;
-    for (MarkerFilter filter : {MarkerFilter::Avx2, MarkerFilter::Sse2, MarkerFilter::Bytes})
-    {
+    for (MarkerFilter filter : {MarkerFilter::Avx2, MarkerFilter::Sse2, MarkerFilter::Bytes}) {
         if (IsMarkerFilterAvailable(filter))
             rgFilters.push_back(filter);
     }
@@ -158,14 +156,12 @@ struct Variant
 std::vector<Variant> Variants()
 {
     std::vector<Variant> rgVariants;
-    for (MarkerFilter filter : AvailableFilters())
-    {
+    for (MarkerFilter filter : AvailableFilters()) {
         MarkerReadSettings settings = DefaultMarkerReadSettings();
         settings.filter = filter;
         rgVariants.push_back({MarkerFilterName(filter), settings});
     }
-    for (size_t cKiB : {56u, 128u, 256u, 512u, 1024u})
-    {
+    for (size_t cKiB : {56u, 128u, 256u, 512u, 1024u}) {
         MarkerReadSettings settings = DefaultMarkerReadSettings();
         settings.cbBlock = cKiB * 1024;
         rgVariants.push_back({std::to_string(cKiB) + " KiB", settings});
@@ -204,8 +200,7 @@ FileResult RunFile(const CTempFolder& dir, const BenchFile& bench, const CBenchB
     const uint64_t cbFile = static_cast<uint64_t>(bench.cMiB) << 20;
     const size_t cbBlock = DefaultMarkerBlock(cbFile);
     const MarkerFilter filter = DefaultMarkerReadSettings().filter;
-    for (int iRound = 0; iRound < cRounds; ++iRound)
-    {
+    for (int iRound = 0; iRound < cRounds; ++iRound) {
         result.copy.Add(Time([&] { qwSink = BareCopy(strPath, buffer.Get()); }));
         result.copyAtBlock.Add(Time([&] { qwSink = BareCopy(strPath, buffer.Get(), cbBlock); }));
         ReadFirstBlock(strPath, buffer.Get(), cbBlock + cchMarker - 1);
@@ -214,8 +209,7 @@ FileResult RunFile(const CTempFolder& dir, const BenchFile& bench, const CBenchB
         bool fAnswer = false;
         result.check.Add(Time([&] { fAnswer = CheckMarkedFile(strPath.c_str()); }));
         result.fRightAnswers &= fAnswer == bench.fExpected;
-        for (size_t iVariant = 0; iVariant < rgVariants.size(); ++iVariant)
-        {
+        for (size_t iVariant = 0; iVariant < rgVariants.size(); ++iVariant) {
             result.rgVariant[iVariant].Add(
                 Time([&] { fAnswer = CheckMarkedFileWith(strPath.c_str(), rgVariants[iVariant].settings); }));
             result.fRightAnswers &= fAnswer == bench.fExpected;
@@ -227,8 +221,7 @@ FileResult RunFile(const CTempFolder& dir, const BenchFile& bench, const CBenchB
                 result.check.Median() * 1e3, result.check.Best() / result.copy.Best(),
                 result.check.Median() / result.copy.Median(), result.check.Best() / result.plain.Best(),
                 result.check.Median() / result.plain.Median(), result.fRightAnswers ? "right" : "WRONG");
-    if (fOriginal && bench.cMiB <= 64)
-    {
+    if (fOriginal && bench.cMiB <= 64) {
         double dBest = 1e30;
         bool fAnswer = false;
         const double dBegin = Now();
@@ -258,15 +251,16 @@ extern "C" __attribute__((noinline, used)) void SweepTarget()
 __attribute__((noinline)) void CallAtDepth(size_t cbDepth)
 {
 #if defined(__i386__)
-    asm volatile("movl %%esp, %%esi\n\t"
-                 "subl %0, %%esp\n\t"
-                 "andl $-16, %%esp\n\t"
-                 "subl %1, %%esp\n\t"
-                 "call _SweepTarget\n\t"
-                 "movl %%esi, %%esp"
-                 :
-                 : "r"(static_cast<uint32_t>(cbSweep)), "r"(static_cast<uint32_t>(cbDepth))
-                 : "eax", "ecx", "edx", "esi", "memory", "cc");
+    asm volatile(
+        "movl %%esp, %%esi\n\t"
+        "subl %0, %%esp\n\t"
+        "andl $-16, %%esp\n\t"
+        "subl %1, %%esp\n\t"
+        "call _SweepTarget\n\t"
+        "movl %%esi, %%esp"
+        :
+        : "r"(static_cast<uint32_t>(cbSweep)), "r"(static_cast<uint32_t>(cbDepth))
+        : "eax", "ecx", "edx", "esi", "memory", "cc");
 #else
     (void)cbDepth;
     SweepTarget();
@@ -293,10 +287,8 @@ void SweepStack(const CTempFolder& dir)
     std::vector<double> rgdBest(cPositions, 1e30);
     std::vector<uintptr_t> rguFrames(cPositions);
     bool fRight = true;
-    for (int iPass = 0; iPass < cSweepRuns; ++iPass)
-    {
-        for (size_t iPosition = 0; iPosition < cPositions; ++iPosition)
-        {
+    for (int iPass = 0; iPass < cSweepRuns; ++iPass) {
+        for (size_t iPosition = 0; iPosition < cPositions; ++iPosition) {
             rgdBest[iPosition] = std::min(rgdBest[iPosition], Time([&] { CallAtDepth(iPosition * cbSweepStep); }));
             fRight &= !g_fSweepAnswer;
             rguFrames[iPosition] = g_uSweepFrame % 4096;
@@ -310,10 +302,11 @@ void SweepStack(const CTempFolder& dir)
     const size_t cbWorstDepth = rgWorst.front().second, cbBestDepth = rgWorst.back().second;
     std::sort(rguFrames.begin(), rguFrames.end());
     const size_t cDistinct = static_cast<size_t>(std::unique(rguFrames.begin(), rguFrames.end()) - rguFrames.begin());
-    std::printf("stack sweep, 16 MiB of '$', %u positions %u bytes apart (%u distinct frame offsets in the page), "
-                "best of %d passes:\n",
-                static_cast<unsigned>(cbSweep / cbSweepStep), static_cast<unsigned>(cbSweepStep),
-                static_cast<unsigned>(cDistinct), cSweepRuns);
+    std::printf(
+        "stack sweep, 16 MiB of '$', %u positions %u bytes apart (%u distinct frame offsets in the page), "
+        "best of %d passes:\n",
+        static_cast<unsigned>(cbSweep / cbSweepStep), static_cast<unsigned>(cbSweepStep),
+        static_cast<unsigned>(cDistinct), cSweepRuns);
     std::printf("  best %.2f ms (at +%u), worst %.2f ms (at +%u), worst / best %.2f; answers %s\n", dBest * 1e3,
                 static_cast<unsigned>(cbBestDepth), dWorst * 1e3, static_cast<unsigned>(cbWorstDepth), dWorst / dBest,
                 fRight ? "right" : "WRONG");
@@ -327,8 +320,7 @@ void SweepStack(const CTempFolder& dir)
     for (size_t i = 0; i < 8 && i < rgWorst.size(); ++i)
         rgRecheck.emplace_back(rgWorst[i].second, 1e30);
     rgRecheck.emplace_back(cbBestDepth, 1e30);
-    for (int iRun = 0; iRun < cRecheckRuns; ++iRun)
-    {
+    for (int iRun = 0; iRun < cRecheckRuns; ++iRun) {
         for (auto& recheck : rgRecheck)
             recheck.second = std::min(recheck.second, Time([&] { CallAtDepth(recheck.first); }));
     }
@@ -336,10 +328,11 @@ void SweepStack(const CTempFolder& dir)
                                             [](const auto& a, const auto& b) { return a.second < b.second; });
     const auto itFastest = std::min_element(rgRecheck.begin(), rgRecheck.end(),
                                             [](const auto& a, const auto& b) { return a.second < b.second; });
-    std::printf("  the eight slowest and the fastest measured again (best of %d each): %.2f ms (at +%u) to %.2f ms "
-                "(at +%u), slowest / fastest %.2f\n",
-                cRecheckRuns, itFastest->second * 1e3, static_cast<unsigned>(itFastest->first),
-                itSlowest->second * 1e3, static_cast<unsigned>(itSlowest->first), itSlowest->second / itFastest->second);
+    std::printf(
+        "  the eight slowest and the fastest measured again (best of %d each): %.2f ms (at +%u) to %.2f ms "
+        "(at +%u), slowest / fastest %.2f\n",
+        cRecheckRuns, itFastest->second * 1e3, static_cast<unsigned>(itFastest->first),
+        itSlowest->second * 1e3, static_cast<unsigned>(itSlowest->first), itSlowest->second / itFastest->second);
     DeleteFileW(strPath.c_str());
 }
 
@@ -360,8 +353,7 @@ int main(int argc, char** argv)
     // --first-design adds the first, line-based design; --sweep-only runs the stack sweep alone.
     const bool fOriginal = argc > 1 && std::strcmp(argv[1], "--first-design") == 0;
     const bool fSweepOnly = argc > 1 && std::strcmp(argv[1], "--sweep-only") == 0;
-    try
-    {
+    try {
         CBenchBuffer buffer;
         CTempFolder dir = BenchFolder();
         const MarkerReadSettings settings = DefaultMarkerReadSettings();
@@ -370,8 +362,7 @@ int main(int argc, char** argv)
             std::printf(" %s", MarkerFilterName(filter));
         std::printf("; read block chosen by the file's size\n");
         std::printf("(blocks up to 56 KiB lie in the check's stack frame, larger ones come from VirtualAlloc)\n");
-        if (fSweepOnly)
-        {
+        if (fSweepOnly) {
             SweepStack(dir);
             return 0;
         }
@@ -403,19 +394,18 @@ int main(int argc, char** argv)
         for (const Variant& variant : Variants())
             std::printf(" %13s", variant.strLabel.c_str());
         std::printf("\n");
-        for (const FileResult& result : rgResults)
-        {
+        for (const FileResult& result : rgResults) {
             std::printf("%-26s", result.strLabel.c_str());
             for (const Figures& figures : result.rgVariant)
                 std::printf("   %5.2f %5.2f", figures.Best() / result.copy.Best(),
                             figures.Median() / result.copy.Median());
             std::printf("\n");
         }
-        std::printf("where the check's time goes, as parts of the bare copy's (best, median): the copy with the "
-                    "check's read block, the filter alone over hot blocks, their sum, the check\n");
+        std::printf(
+            "where the check's time goes, as parts of the bare copy's (best, median): the copy with the "
+            "check's read block, the filter alone over hot blocks, their sum, the check\n");
         std::printf("%-26s %8s %13s %13s %13s %13s\n", "file", "block", "copy", "filter", "sum", "check");
-        for (size_t iFile = 0; iFile < rgResults.size(); ++iFile)
-        {
+        for (size_t iFile = 0; iFile < rgResults.size(); ++iFile) {
             const FileResult& result = rgResults[iFile];
             const size_t cMiB = iFile < 2 ? rgLarge[iFile].cMiB : rgSmall[iFile - 2].cMiB;
             const double dCopyBest = result.copy.Best(), dCopyMedian = result.copy.Median();
@@ -431,9 +421,7 @@ int main(int argc, char** argv)
         SweepStack(dir);
         PrintMemory("at the end");
         return 0;
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "marker_bench: %s\n", e.what());
         return 1;
     }

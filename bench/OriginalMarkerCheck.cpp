@@ -41,24 +41,19 @@ bool OriginalCheckMarkedFile(LPCWSTR url)
     char line[cbLine] = {};
     bool fFound = false;
     bool fCarry = false;
-    while (fgets(line, cbLine, pFile))
-    {
+    while (fgets(line, cbLine, pFile)) {
         int iPos = 0;
-        while (iPos < cbLine)
-        {
-            if (line[iPos] != kMarker[0] && !fCarry)
-            {
+        while (iPos < cbLine) {
+            if (line[iPos] != kMarker[0] && !fCarry) {
                 fCarry = false;
                 ++iPos;
                 continue;
             }
             bool fEndOfBuffer = false;
             bool fComplete = false;
-            for (int iChar = 1; iChar < 8; ++iChar)
-            {
+            for (int iChar = 1; iChar < 8; ++iChar) {
                 ++iPos;
-                if (iPos >= cbLine)
-                {
+                if (iPos >= cbLine) {
                     fCarry = true;
                     fEndOfBuffer = true;
                     break;
@@ -70,8 +65,7 @@ bool OriginalCheckMarkedFile(LPCWSTR url)
             }
             if (fEndOfBuffer)
                 break;
-            if (fComplete)
-            {
+            if (fComplete) {
                 fFound = true;
                 break;
             }

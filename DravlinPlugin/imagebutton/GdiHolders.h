@@ -9,9 +9,12 @@ class GdiHolder
 {
 public:
     explicit GdiHolder(Handle handle = nullptr) : m_handle(handle) {}
-    ~GdiHolder() { if (m_handle) Release(m_handle); }
-    GdiHolder(const GdiHolder &) = delete;
-    GdiHolder &operator=(const GdiHolder &) = delete;
+    ~GdiHolder()
+    {
+        if (m_handle) Release(m_handle);
+    }
+    GdiHolder(const GdiHolder&) = delete;
+    GdiHolder& operator=(const GdiHolder&) = delete;
     Handle get() const { return m_handle; }
 
 private:
@@ -39,9 +42,12 @@ class Selection
 {
 public:
     Selection(HDC hdc, HGDIOBJ object) : m_hdc(hdc), m_previous(SelectObject(hdc, object)) {}
-    ~Selection() { if (m_previous) SelectObject(m_hdc, m_previous); }
-    Selection(const Selection &) = delete;
-    Selection &operator=(const Selection &) = delete;
+    ~Selection()
+    {
+        if (m_previous) SelectObject(m_hdc, m_previous);
+    }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
 
 private:
     HDC m_hdc;

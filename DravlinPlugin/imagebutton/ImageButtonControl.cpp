@@ -26,8 +26,7 @@ BOOL SubclassImageButton(HWND button)
     if ((style & BS_OWNERDRAW) != BS_OWNERDRAW)
         return FALSE;
 
-    if (!buttonTheme && themingEnabled)
-    {
+    if (!buttonTheme && themingEnabled) {
         InitCommonControls();
         if (LoadThemeLibrary())
             buttonTheme = themeLibrary.OpenThemeData(button, L"Button");
@@ -89,7 +88,7 @@ BOOL SetAllImageButtonsCursor(HCURSOR cursor)
 {
     if (!cursor)
         return FALSE;
-    for (ImageButton &r : imageButtons)
+    for (ImageButton& r : imageButtons)
         r.cursor = cursor;
     return TRUE;
 }

@@ -12,10 +12,9 @@ HICON ImageButton::*const iconSlots[3] = {&ImageButton::normalIcon, &ImageButton
                                           &ImageButton::hotIcon};
 
 template <typename Handle>
-bool HeldBy(const ImageButton &r, Handle ImageButton::*const (&slots)[3], Handle h)
+bool HeldBy(const ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle h)
 {
-    for (Handle ImageButton::*slot : slots)
-    {
+    for (Handle ImageButton::*slot : slots) {
         if (r.*slot == h)
             return true;
     }
@@ -24,7 +23,7 @@ bool HeldBy(const ImageButton &r, Handle ImageButton::*const (&slots)[3], Handle
 
 /* Destroys, once each, the handles that no slot of the record (if there is one) holds. */
 template <typename Handle>
-void DestroyUnheld(const ImageButton *r, Handle ImageButton::*const (&slots)[3], const Handle (&handles)[3])
+void DestroyUnheld(const ImageButton* r, Handle ImageButton::*const (&slots)[3], const Handle (&handles)[3])
 {
     Handle unheld[3] = {};
     for (size_t k = 0; k < 3; ++k)
@@ -33,13 +32,12 @@ void DestroyUnheld(const ImageButton *r, Handle ImageButton::*const (&slots)[3],
 }
 
 template <typename Handle>
-bool StoreDerivedSlot(Handle &slot, Handle value, Handle normal, ImageSlotCode generate,
+bool StoreDerivedSlot(Handle& slot, Handle value, Handle normal, ImageSlotCode generate,
                       ColorFilter filter)
 {
     if (IsImageSlotCode(value, IMAGE_KEEP))
         return slot != nullptr;
-    if (IsImageSlotCode(value, generate))
-    {
+    if (IsImageSlotCode(value, generate)) {
         Handle generated = ImageKind<Handle>::Filter(normal, filter);
         if (!generated)
             return false;
@@ -54,22 +52,21 @@ bool StoreDerivedSlot(Handle &slot, Handle value, Handle normal, ImageSlotCode g
    the whole call, and only if no slot holds it any longer. A normal image replaced by another one stays
    the caller's. */
 template <typename Handle>
-bool StoreImages(ImageButton &r, Handle ImageButton::*const (&slots)[3], Handle normal, Handle disabled, Handle hot)
+bool StoreImages(ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle normal, Handle disabled, Handle hot)
 {
     const Handle replaced[3] = {normal ? nullptr : r.*slots[0], r.*slots[1], r.*slots[2]};
     r.*slots[0] = normal;
-    bool stored = StoreDerivedSlot(r.*slots[2], hot, r.*slots[0], IMAGE_GENERATE_HOT, LightenColor) &&
-                  StoreDerivedSlot(r.*slots[1], disabled, r.*slots[0], IMAGE_GENERATE_DISABLED, GrayColor);
+    bool stored = StoreDerivedSlot(r.*slots[2], hot, r.*slots[0], IMAGE_GENERATE_HOT, LightenColor) && StoreDerivedSlot(r.*slots[1], disabled, r.*slots[0], IMAGE_GENERATE_DISABLED, GrayColor);
     DestroyUnheld(&r, slots, replaced);
     return stored;
 }
 
 template <typename Handle>
-void LayOutImages(ImageButton &r);
+void LayOutImages(ImageButton& r);
 
 /* With no normal bitmap there is nothing to lay out. */
 template <>
-void LayOutImages<HBITMAP>(ImageButton &r)
+void LayOutImages<HBITMAP>(ImageButton& r)
 {
     BITMAP bm = {};
     if (!GetObjectA(r.normalBitmap, sizeof(bm), &bm))
@@ -81,7 +78,7 @@ void LayOutImages<HBITMAP>(ImageButton &r)
 
 /* Icons keep the size they were loaded with; without one they are 16 by 16. */
 template <>
-void LayOutImages<HICON>(ImageButton &r)
+void LayOutImages<HICON>(ImageButton& r)
 {
     if (r.imageWidth == 0)
         r.imageWidth = 16;
@@ -96,7 +93,7 @@ BOOL SetImages(HWND button, Handle ImageButton::*const (&slots)[3], Handle norma
     int i = FindImageButton(button);
     if (i == -1)
         return FALSE;
-    ImageButton &r = imageButtons[i];
+    ImageButton& r = imageButtons[i];
 
     if (!StoreImages(r, slots, normal, disabled, hot))
         return FALSE;
@@ -142,15 +139,13 @@ template <typename Handle>
 void ReleaseLoadedImages(HWND button, const SlotImage<Handle> (&images)[3], Handle ImageButton::*const (&slots)[3])
 {
     int i = FindImageButton(button);
-    ImageButton *r = i == -1 ? nullptr : &imageButtons[i];
+    ImageButton* r = i == -1 ? nullptr : &imageButtons[i];
     Handle loaded[3] = {};
-    for (size_t k = 0; k < 3; ++k)
-    {
+    for (size_t k = 0; k < 3; ++k) {
         if (!images[k].loaded || !images[k].value)
             continue;
         loaded[k] = images[k].value;
-        for (Handle ImageButton::*slot : slots)
-        {
+        for (Handle ImageButton::*slot : slots) {
             if (r && r->*slot == loaded[k])
                 r->*slot = nullptr;
         }

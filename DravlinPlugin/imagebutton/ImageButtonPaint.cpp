@@ -17,7 +17,7 @@ struct SelectedImages
     HANDLE hot;
 };
 
-SelectedImages GetImagesOfKind(const ImageButton &r)
+SelectedImages GetImagesOfKind(const ImageButton& r)
 {
     if (r.usesIcons)
         return {r.normalIcon, r.disabledIcon, r.hotIcon};
@@ -25,11 +25,10 @@ SelectedImages GetImagesOfKind(const ImageButton &r)
 }
 
 /* Picks the theme state or, for the classic look, the edge; moves rcItem for the pressed look. */
-int ChooseState(const ImageButton &r, DRAWITEMSTRUCT *drawItem, bool themed)
+int ChooseState(const ImageButton& r, DRAWITEMSTRUCT* drawItem, bool themed)
 {
     HDC dc = drawItem->hDC;
-    if (r.pressed && r.hot)
-    {
+    if (r.pressed && r.hot) {
         if (themed)
             return PBS_PRESSED;
         OffsetRect(&drawItem->rcItem, 1, 1);
@@ -37,8 +36,7 @@ int ChooseState(const ImageButton &r, DRAWITEMSTRUCT *drawItem, bool themed)
     }
     if (r.hot)
         return themed ? PBS_HOT : EDGE_RAISED;
-    if (drawItem->itemState & ODS_DISABLED)
-    {
+    if (drawItem->itemState & ODS_DISABLED) {
         if (themed)
             return PBS_DISABLED;
         SetTextColor(dc, RGB(135, 135, 135));
@@ -49,7 +47,7 @@ int ChooseState(const ImageButton &r, DRAWITEMSTRUCT *drawItem, bool themed)
     return themed ? PBS_NORMAL : EDGE_RAISED;
 }
 
-bool HasImage(const ImageButton &r, UINT itemState)
+bool HasImage(const ImageButton& r, UINT itemState)
 {
     SelectedImages images = GetImagesOfKind(r);
     if ((itemState & ODS_DISABLED) && images.disabled)
@@ -64,13 +62,12 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, UINT flags, int x, int y, int w, int h
     DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, x, y, w, h, flags);
 }
 
-void DrawImage(const ImageButton &r, HDC dc, UINT itemState, int x, int y)
+void DrawImage(const ImageButton& r, HDC dc, UINT itemState, int x, int y)
 {
     int w = r.imageWidth;
     int h = r.imageHeight;
     bool disabled = (itemState & ODS_DISABLED) != 0;
-    if (!r.usesIcons)
-    {
+    if (!r.usesIcons) {
         if (disabled && r.disabledBitmap)
             DrawBitmapAt(dc, r.disabledBitmap, DST_BITMAP, x, y, w, h);
         else if (disabled)
@@ -94,7 +91,7 @@ void DrawImage(const ImageButton &r, HDC dc, UINT itemState, int x, int y)
 
 } // namespace
 
-void PaintImageButton(DRAWITEMSTRUCT *drawItem, int index)
+void PaintImageButton(DRAWITEMSTRUCT* drawItem, int index)
 {
     if (!drawItem || index < 0 || static_cast<size_t>(index) >= imageButtons.size())
         return;
@@ -109,8 +106,7 @@ void PaintImageButton(DRAWITEMSTRUCT *drawItem, int index)
 
     std::unique_ptr<WCHAR[]> wideText;
     int wideLength = 0;
-    if (themed)
-    {
+    if (themed) {
         wideLength = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, buttonText, n, nullptr, 0);
         wideText.reset(new (std::nothrow) WCHAR[wideLength + 1]());
         if (!wideText)
@@ -120,7 +116,7 @@ void PaintImageButton(DRAWITEMSTRUCT *drawItem, int index)
 
     int state = ChooseState(r, drawItem, themed);
     bool hasImage = HasImage(r, drawItem->itemState);
-    const RECT &rcItem = drawItem->rcItem;
+    const RECT& rcItem = drawItem->rcItem;
     const int W = r.imageWidth;
     const int H = r.imageHeight;
 
@@ -138,30 +134,24 @@ void PaintImageButton(DRAWITEMSTRUCT *drawItem, int index)
 
     RECT rcText = {0, 0, 0, rcItem.bottom};
     RECT rcImage = {0, 0, 0, 0};
-    if (hasImage)
-    {
+    if (hasImage) {
         rcText.left = rcItem.right / 2 - T / 2 + W / 2;
         rcText.right = rcText.left + T + W;
         rcImage.left = rcText.left - W - 3;
         rcImage.top = rcItem.bottom / 2 - H / 2;
-    }
-    else
-    {
+    } else {
         rcText.left = rcItem.right / 2 - T / 2;
         rcText.right = rcText.left + T;
     }
 
-    if (themed)
-    {
+    if (themed) {
         themeLibrary.DrawThemeBackground(buttonTheme, dc, BP_PUSHBUTTON, state, &rcItem, nullptr);
         themeLibrary.DrawThemeText(buttonTheme, dc, BP_PUSHBUTTON, state, wideText.get(), wideLength,
                                    DT_SINGLELINE | DT_VCENTER, 0, &rcText);
-    }
-    else
-    {
+    } else {
         SetBkMode(dc, TRANSPARENT);
         FillRect(dc, &rcItem, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, const_cast<RECT *>(&rcItem), state, BF_RECT);
+        DrawEdge(dc, const_cast<RECT*>(&rcItem), state, BF_RECT);
         DrawTextA(dc, buttonText, n, &rcText, DT_SINGLELINE | DT_VCENTER);
     }
 

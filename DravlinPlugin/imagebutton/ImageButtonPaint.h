@@ -3,6 +3,6 @@
 
 #include <windows.h>
 
-void PaintImageButton(DRAWITEMSTRUCT *drawItem, int index);
+void PaintImageButton(DRAWITEMSTRUCT* drawItem, int index);
 
 #endif

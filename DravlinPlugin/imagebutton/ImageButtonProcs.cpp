@@ -23,8 +23,7 @@ static void RestoreProc(HWND hwnd, WNDPROC proc)
 
 static void TrackMouseMove(HWND hwnd, int i)
 {
-    if (GetCapture() != hwnd)
-    {
+    if (GetCapture() != hwnd) {
         imageButtons[i].hot = TRUE;
         SetCapture(hwnd);
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -34,14 +33,12 @@ static void TrackMouseMove(HWND hwnd, int i)
     POINT pt;
     GetWindowRect(hwnd, &buttonRect);
     GetCursorPos(&pt);
-    if (PtInRect(&buttonRect, pt))
-    {
+    if (PtInRect(&buttonRect, pt)) {
         imageButtons[i].hot = TRUE;
         return;
     }
     imageButtons[i].hot = FALSE;
-    if (!imageButtons[i].pressed)
-    {
+    if (!imageButtons[i].pressed) {
         ReleaseCapture();
         InvalidateRect(hwnd, nullptr, TRUE);
     }
@@ -52,7 +49,7 @@ static void InvalidateAreaInParent(HWND hwnd)
     HWND parent = GetParent(hwnd);
     RECT rc;
     GetWindowRect(hwnd, &rc);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&rc), 2);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
     InvalidateRect(parent, &rc, TRUE);
 }
 
@@ -76,14 +73,12 @@ LRESULT CALLBACK ImageButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         savedButtonProc = reinterpret_cast<WNDPROC>(GetPropA(hwnd, c_szOriginalProcProperty));
 
     int i = FindImageButton(hwnd);
-    if (i == -1)
-    {
+    if (i == -1) {
         RestoreProc(hwnd, savedButtonProc);
         return PassOn(savedButtonProc, hwnd, message, wParam, lParam);
     }
 
-    switch (message)
-    {
+    switch (message) {
     case WM_MOUSEMOVE:
         TrackMouseMove(hwnd, i);
         break;
@@ -113,8 +108,7 @@ LRESULT CALLBACK ImageButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 static void ResetButtonsOf(HWND parent)
 {
-    for (size_t k = 0; k < imageButtons.size(); ++k)
-    {
+    for (size_t k = 0; k < imageButtons.size(); ++k) {
         HWND button = imageButtons[k].hwnd;
         if (GetParent(button) != parent)
             continue;
@@ -128,13 +122,11 @@ LRESULT CALLBACK ImageButtonParentProc(HWND hwnd, UINT message, WPARAM wParam, L
 {
     WNDPROC original = reinterpret_cast<WNDPROC>(GetPropA(hwnd, c_szOriginalProcProperty));
 
-    switch (message)
-    {
+    switch (message) {
     case WM_DRAWITEM:
     {
-        DRAWITEMSTRUCT *drawItem = reinterpret_cast<DRAWITEMSTRUCT *>(lParam);
-        if (drawItem && drawItem->CtlType == ODT_BUTTON)
-        {
+        DRAWITEMSTRUCT* drawItem = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (drawItem && drawItem->CtlType == ODT_BUTTON) {
             int i = FindImageButton(drawItem->hwndItem);
             if (i != -1)
                 PaintImageButton(drawItem, i);
@@ -146,8 +138,7 @@ LRESULT CALLBACK ImageButtonParentProc(HWND hwnd, UINT message, WPARAM wParam, L
             ResetButtonsOf(hwnd);
         break;
     case WM_THEMECHANGED:
-        if (IsThemeLibraryLoaded())
-        {
+        if (IsThemeLibraryLoaded()) {
             if (buttonTheme)
                 themeLibrary.CloseThemeData(buttonTheme);
             buttonTheme = themeLibrary.OpenThemeData(hwnd, L"Button");

@@ -8,22 +8,18 @@ BOOL themingEnabled = FALSE;
 
 int FindImageButton(HWND hwnd)
 {
-    for (size_t i = 0; i < imageButtons.size(); ++i)
-    {
+    for (size_t i = 0; i < imageButtons.size(); ++i) {
         if (imageButtons[i].hwnd == hwnd)
             return static_cast<int>(i);
     }
     return -1;
 }
 
-BOOL AppendImageButton(const ImageButton &record)
+BOOL AppendImageButton(const ImageButton& record)
 {
-    try
-    {
+    try {
         imageButtons.push_back(record);
-    }
-    catch (const std::bad_alloc &)
-    {
+    } catch (const std::bad_alloc&) {
         return FALSE;
     }
     return TRUE;

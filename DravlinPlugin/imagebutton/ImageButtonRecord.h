@@ -28,7 +28,7 @@ struct ImageSlotCode
     INT_PTR value;
 
     template <typename T>
-    operator T *() const { return reinterpret_cast<T *>(value); }
+    operator T*() const { return reinterpret_cast<T*>(value); }
     constexpr operator int() const { return static_cast<int>(value); }
 };
 
@@ -36,7 +36,7 @@ inline constexpr ImageSlotCode IMAGE_KEEP{-1};
 inline constexpr ImageSlotCode IMAGE_GENERATE_DISABLED{-2};
 inline constexpr ImageSlotCode IMAGE_GENERATE_HOT{-3};
 
-inline bool IsImageSlotCode(const void *handle, ImageSlotCode code)
+inline bool IsImageSlotCode(const void* handle, ImageSlotCode code)
 {
     return reinterpret_cast<INT_PTR>(handle) == code.value;
 }
@@ -49,7 +49,7 @@ extern HTHEME buttonTheme;
 extern BOOL themingEnabled;
 
 int FindImageButton(HWND hwnd);
-BOOL AppendImageButton(const ImageButton &record);
+BOOL AppendImageButton(const ImageButton& record);
 void RemoveImageButton(int index);
 
 #endif

@@ -41,10 +41,8 @@ static BITMAP BitmapOf(HBITMAP bitmap)
 /* Writes the filtered colour of each source pixel to the target; with keepBlack, black pixels are left as they are. */
 static void FilterPixels(HDC target, HDC source, int width, int height, ColorFilter filter, bool keepBlack)
 {
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             COLORREF c = GetPixel(source, x, y);
             if (!keepBlack || c != 0)
                 SetPixel(target, x, y, filter(c));

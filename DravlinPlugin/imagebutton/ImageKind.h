@@ -27,8 +27,7 @@ struct ImageKind<HICON>
 template <typename Handle, size_t N>
 void DestroyDistinct(const Handle (&handles)[N])
 {
-    for (size_t k = 0; k < N; ++k)
-    {
+    for (size_t k = 0; k < N; ++k) {
         if (!handles[k])
             continue;
         bool seen = false;

@@ -5,9 +5,9 @@
 ThemeLibrary themeLibrary = {};
 
 template <typename Proc>
-static bool FetchEntryPoint(HMODULE module, const char *name, Proc &proc)
+static bool FetchEntryPoint(HMODULE module, const char* name, Proc& proc)
 {
-    proc = reinterpret_cast<Proc>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+    proc = reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     return proc != nullptr;
 }
 
@@ -24,8 +24,7 @@ BOOL LoadThemeLibrary()
                     && FetchEntryPoint(module, "CloseThemeData", library.CloseThemeData)
                     && FetchEntryPoint(module, "DrawThemeText", library.DrawThemeText)
                     && FetchEntryPoint(module, "GetThemeTextExtent", library.GetThemeTextExtent);
-    if (!complete)
-    {
+    if (!complete) {
         FreeLibrary(module);
         themeLibrary = ThemeLibrary{};
         return FALSE;

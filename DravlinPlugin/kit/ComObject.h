@@ -15,7 +15,7 @@ public:
 
 struct ComMapEntry
 {
-    const IID* piid;   // null ends the map
+    const IID* piid;    // null ends the map
     DWORD_PTR dwOffset; // from the object's start to that interface's vtable pointer
 };
 
@@ -73,25 +73,29 @@ protected:
 #define KIT_INTERFACE_OFFSET(theClass, itf) \
     (reinterpret_cast<DWORD_PTR>(static_cast<itf*>(reinterpret_cast<theClass*>(8))) - 8)
 
-#define BEGIN_COM_MAP(theClass)                                                   \
-public:                                                                           \
-    typedef theClass _ComMapClass;                                                \
-    HRESULT _InternalQueryInterface(REFIID iid, void** ppvObject)                 \
-    {                                                                             \
-        return InternalQueryInterface(this, _GetEntries(), iid, ppvObject);       \
-    }                                                                             \
-    static const ComMapEntry* _GetEntries()                                       \
-    {                                                                             \
+#define BEGIN_COM_MAP(theClass)                                             \
+public:                                                                     \
+    typedef theClass _ComMapClass;                                          \
+    HRESULT _InternalQueryInterface(REFIID iid, void** ppvObject)           \
+    {                                                                       \
+        return InternalQueryInterface(this, _GetEntries(), iid, ppvObject); \
+    }                                                                       \
+    static const ComMapEntry* _GetEntries()                                 \
+    {                                                                       \
         static const ComMapEntry entries[] = {
 
 #define COM_INTERFACE_ENTRY(itf) {&__uuidof(itf), KIT_INTERFACE_OFFSET(_ComMapClass, itf)},
 
-#define END_COM_MAP()                                                             \
-            {nullptr, 0}};                                                        \
-        return entries;                                                           \
-    }                                                                             \
-    virtual ULONG STDMETHODCALLTYPE AddRef() override = 0;                        \
-    virtual ULONG STDMETHODCALLTYPE Release() override = 0;                       \
+#define END_COM_MAP()                                       \
+    {                                                       \
+        nullptr, 0                                          \
+    }                                                       \
+    }                                                       \
+    ;                                                       \
+    return entries;                                         \
+    }                                                       \
+    virtual ULONG STDMETHODCALLTYPE AddRef() override = 0;  \
+    virtual ULONG STDMETHODCALLTYPE Release() override = 0; \
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override = 0;
 
 // Standalone object: its own count, its own identity. Each live one holds a module lock.
@@ -225,8 +229,8 @@ public:
     }
 };
 
-#define DECLARE_REGISTRY_RESOURCEID(id)                             \
-    static HRESULT WINAPI UpdateRegistry(BOOL bRegister)            \
-    {                                                               \
+#define DECLARE_REGISTRY_RESOURCEID(id)                              \
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister)             \
+    {                                                                \
         return g_Module.UpdateRegistryFromResource((id), bRegister); \
     }

@@ -10,8 +10,7 @@ namespace ConvertDetail {
 // for them the round trip alone tells whether the text came through as itself.
 inline bool RefusesBestFitFlags(UINT cp)
 {
-    return cp == CP_UTF7 || cp == CP_UTF8 || cp == CP_SYMBOL || cp == 54936 ||
-           (cp >= 50220 && cp <= 50229) || (cp >= 57002 && cp <= 57011);
+    return cp == CP_UTF7 || cp == CP_UTF8 || cp == CP_SYMBOL || cp == 54936 || (cp >= 50220 && cp <= 50229) || (cp >= 57002 && cp <= 57011);
 }
 
 // CP_ACP, CP_THREAD_ACP and the like as the number they stand for right now.
@@ -38,7 +37,7 @@ protected:
     TChar* m_psz = nullptr;
 };
 
-}  // namespace ConvertDetail
+} // namespace ConvertDetail
 
 // Exact conversion or none: a character that the code page cannot hold as itself makes the
 // whole result null. It is never replaced by a look-alike (a fullwidth quotation mark by '"')
@@ -54,7 +53,7 @@ public:
         int cch = lstrlenW(psz);
         if (cch < 0 || cch > 0x3FFFFFFE)
             return;
-        ++cch;  // the terminator comes along
+        ++cch; // the terminator comes along
         DWORD dwFlags = WC_NO_BEST_FIT_CHARS;
         BOOL bUsedDefault = FALSE;
         LPBOOL pbUsedDefault = &bUsedDefault;
@@ -68,8 +67,7 @@ public:
         LPSTR pszNarrow = new (std::nothrow) char[static_cast<size_t>(cb)];
         if (!pszNarrow)
             return;
-        if (::WideCharToMultiByte(cp, dwFlags, psz, cch, pszNarrow, cb, nullptr, pbUsedDefault) != cb ||
-            bUsedDefault || !ReadsBackAs(cp, pszNarrow, cb, psz, cch)) {
+        if (::WideCharToMultiByte(cp, dwFlags, psz, cch, pszNarrow, cb, nullptr, pbUsedDefault) != cb || bUsedDefault || !ReadsBackAs(cp, pszNarrow, cb, psz, cch)) {
             delete[] pszNarrow;
             return;
         }
@@ -84,8 +82,7 @@ private:
         LPWSTR pszBack = new (std::nothrow) WCHAR[static_cast<size_t>(cch)];
         if (!pszBack)
             return false;
-        bool bSame = ::MultiByteToWideChar(cp, 0, psz, cb, pszBack, cch) == cch &&
-                     std::memcmp(pszBack, pszWide, static_cast<size_t>(cch) * sizeof(WCHAR)) == 0;
+        bool bSame = ::MultiByteToWideChar(cp, 0, psz, cb, pszBack, cch) == cch && std::memcmp(pszBack, pszWide, static_cast<size_t>(cch) * sizeof(WCHAR)) == 0;
         delete[] pszBack;
         return bSame;
     }

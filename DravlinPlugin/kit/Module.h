@@ -19,7 +19,12 @@ struct ObjectMapEntry
 #define BEGIN_OBJECT_MAP(x) static ObjectMapEntry x[] = {
 #define OBJECT_ENTRY(clsid, theClass) \
     {&clsid, &theClass::UpdateRegistry, &theClass::CreateInstance, {}},
-#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, {}}};
+#define END_OBJECT_MAP()              \
+    {                                 \
+        nullptr, nullptr, nullptr, {} \
+    }                                 \
+    }                                 \
+    ;
 
 class CComModule
 {

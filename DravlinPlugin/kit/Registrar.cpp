@@ -8,7 +8,9 @@
 namespace kit {
 namespace {
 
-enum class KeyRemoval { Plain, NoRemove, ForceRemove };
+enum class KeyRemoval { Plain,
+                        NoRemove,
+                        ForceRemove };
 
 struct RegValue
 {
@@ -166,10 +168,14 @@ private:
             LPCWSTR pszName;
             HKEY hkey;
         } c_roots[] = {
-            {L"HKCR", HKEY_CLASSES_ROOT}, {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-            {L"HKCU", HKEY_CURRENT_USER}, {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-            {L"HKLM", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-            {L"HKU", HKEY_USERS}, {L"HKEY_USERS", HKEY_USERS},
+            {L"HKCR", HKEY_CLASSES_ROOT},
+            {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+            {L"HKCU", HKEY_CURRENT_USER},
+            {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+            {L"HKLM", HKEY_LOCAL_MACHINE},
+            {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+            {L"HKU", HKEY_USERS},
+            {L"HKEY_USERS", HKEY_USERS},
         };
         for (const auto& root : c_roots) {
             if (lstrcmpiW(strName.c_str(), root.pszName) == 0) {
@@ -275,9 +281,9 @@ LONG WriteValue(HKEY hkey, const RegValue& value)
     LPCWSTR pszName = value.strName.empty() ? nullptr : value.strName.c_str();
     if (value.bNumber)
         return ::RegSetValueExW(hkey, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.dwNumber),
-            sizeof(DWORD));
+                                sizeof(DWORD));
     return ::RegSetValueExW(hkey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.strText.c_str()),
-        static_cast<DWORD>((value.strText.size() + 1) * sizeof(wchar_t)));
+                            static_cast<DWORD>((value.strText.size() + 1) * sizeof(wchar_t)));
 }
 
 LONG IgnoreMissing(LONG lResult)
@@ -333,7 +339,7 @@ LONG UnregisterKey(HKEY hkeyParent, const RegKey& key)
             return ERROR_SUCCESS;
         }
         lResult = ::RegQueryInfoKeyW(hkey, nullptr, nullptr, nullptr, &cSubkeys, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr);
+                                     nullptr, nullptr, nullptr, nullptr);
         if (lResult != ERROR_SUCCESS)
             return lResult;
     }

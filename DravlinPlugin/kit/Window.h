@@ -38,7 +38,7 @@ namespace kit {
 struct CreateWindowData
 {
     void* pThis;
-    using PfnBind = WNDPROC(*)(void* pThis, HWND hWnd);
+    using PfnBind = WNDPROC (*)(void* pThis, HWND hWnd);
     PfnBind pfnBind;
 };
 
@@ -57,7 +57,7 @@ public:
     CWindowImpl& operator=(const CWindowImpl&) = delete;
 
     virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-        DWORD dwMsgMapID = 0) = 0;
+                                      DWORD dwMsgMapID = 0) = 0;
 
     // A window that outlives its object falls back to default processing instead of calling into freed memory.
     virtual ~CWindowImpl()
@@ -76,7 +76,7 @@ public:
     bool InMessage() const { return m_cMessageDepth != 0; }
 
     HWND Create(HWND hWndParent, RECT& rcPos, LPCSTR szWindowName = nullptr, DWORD dwStyle = 0,
-        DWORD dwExStyle = 0, UINT nID = 0)
+                DWORD dwExStyle = 0, UINT nID = 0)
     {
         LPCSTR pszClass = kit::RegisterDefaultWindowClass();
         if (!pszClass)
@@ -85,8 +85,8 @@ public:
         dwExStyle = TWinTraits::GetWndExStyle(dwExStyle);
         kit::CreateWindowData cwd = {static_cast<CWindowImpl*>(this), &Bind};
         HWND hWnd = ::CreateWindowExA(dwExStyle, pszClass, szWindowName, dwStyle, rcPos.left, rcPos.top,
-            rcPos.right - rcPos.left, rcPos.bottom - rcPos.top, hWndParent,
-            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), g_Module.GetModuleInstance(), &cwd);
+                                      rcPos.right - rcPos.left, rcPos.bottom - rcPos.top, hWndParent,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), g_Module.GetModuleInstance(), &cwd);
         if (!hWnd)
             this->m_hWnd = nullptr;
         return hWnd;

@@ -35,7 +35,7 @@ UINT QuoteInto(const OLECHAR* pch, UINT cch, OLECHAR* pchOut)
     return cchOut;
 }
 
-}  // namespace
+} // namespace
 
 HRESULT AppendQuotedArgument(CComBSTR& bstrTarget, BSTR bstrArgument)
 {

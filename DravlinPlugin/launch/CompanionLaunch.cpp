@@ -19,7 +19,7 @@ bool ShellReadsBackAs(LPCSTR psz, BSTR bstr)
     return wszSeen && std::wcscmp(wszSeen, bstr ? bstr : L"") == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
 {
@@ -49,8 +49,7 @@ bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArgu
     CW2A pszArguments(bstrArguments.m_str);
     if (!pszProgram || !pszArguments)
         return false;
-    if (!ShellReadsBackAs(pszProgram, bstrProgram.m_str) ||
-        !ShellReadsBackAs(pszArguments, bstrArguments.m_str))
+    if (!ShellReadsBackAs(pszProgram, bstrProgram.m_str) || !ShellReadsBackAs(pszArguments, bstrArguments.m_str))
         return false;
     HINSTANCE hInstance = ::ShellExecuteA(nullptr, "open", pszProgram, pszArguments, nullptr, nShowCmd);
     return reinterpret_cast<INT_PTR>(hInstance) > 32;

@@ -93,7 +93,7 @@ bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
     return false;
 }
 
-}  // namespace
+} // namespace
 
 CComBSTR LookUpInstallationDir(HWND hwndOwner)
 {

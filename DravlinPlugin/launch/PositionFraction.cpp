@@ -17,7 +17,7 @@ bool FormatPositionFraction(double pos, double duration, char* arguments, size_t
 
     if (cb < 3)
         return false;
-    char* const pchEnd = arguments + cb - 2;  // room for the closing blank and the terminator
+    char* const pchEnd = arguments + cb - 2; // room for the closing blank and the terminator
     arguments[0] = ' ';
     std::to_chars_result result =
         std::to_chars(arguments + 1, pchEnd, fraction, std::chars_format::fixed, 6);

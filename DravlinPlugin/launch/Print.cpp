@@ -25,7 +25,7 @@ void ReadPlayback(IWMPCore* pCore, double& pos, double& duration)
         duration = 0.0;
 }
 
-}  // namespace
+} // namespace
 
 void LaunchPrint(IWMPCore* pCore, HWND hwndOwner)
 {

@@ -38,11 +38,9 @@ class CReadBlock
 public:
     CReadBlock(unsigned char (&rgbStackArea)[cbStackArea], size_t cbBlock, size_t ibOffset)
     {
-        if (cbBlock <= cbStackBlock)
-        {
+        if (cbBlock <= cbStackBlock) {
             const uintptr_t uFirst = reinterpret_cast<uintptr_t>(rgbStackArea) + cbCarry;
-            m_pbBlock = reinterpret_cast<unsigned char*>((uFirst + cbPage - 1) & ~static_cast<uintptr_t>(cbPage - 1)) +
-                        ibOffset;
+            m_pbBlock = reinterpret_cast<unsigned char*>((uFirst + cbPage - 1) & ~static_cast<uintptr_t>(cbPage - 1)) + ibOffset;
             return;
         }
         const size_t cbAllocated = cbPage + ibOffset + cbBlock;
@@ -79,8 +77,7 @@ bool ToThreadAnsi(LPCWSTR url, std::string& strPath)
     DWORD dwFlags = WC_NO_BEST_FIT_CHARS;
     BOOL* pfUsedDefault = &fUsedDefault;
     int cch = WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, nullptr, 0, nullptr, pfUsedDefault);
-    if (cch <= 0 && (GetLastError() == ERROR_INVALID_FLAGS || GetLastError() == ERROR_INVALID_PARAMETER))
-    {
+    if (cch <= 0 && (GetLastError() == ERROR_INVALID_FLAGS || GetLastError() == ERROR_INVALID_PARAMETER)) {
         // A UTF-8 code page has no default character: it refuses only text that is not UTF-16.
         dwFlags = WC_ERR_INVALID_CHARS;
         pfUsedDefault = nullptr;
@@ -89,8 +86,7 @@ bool ToThreadAnsi(LPCWSTR url, std::string& strPath)
     if (cch <= 0 || fUsedDefault)
         return false;
     strPath.assign(static_cast<size_t>(cch), '\0');
-    if (WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, &strPath[0], cch, nullptr, pfUsedDefault) != cch ||
-        fUsedDefault)
+    if (WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, &strPath[0], cch, nullptr, pfUsedDefault) != cch || fUsedDefault)
         return false;
     strPath.resize(static_cast<size_t>(cch) - 1);
     return true;
@@ -128,17 +124,14 @@ bool ReadAndScan(HANDLE hFile, const MarkerReadSettings& settings, unsigned char
     bool fFound = false;
     size_t cbCarried = 0;
     unsigned long long cbLeft = MarkerSizeLimit + 1;
-    try
-    {
-        while (cbLeft)
-        {
+    try {
+        while (cbLeft) {
             const size_t cbAsk = cbLeft < settings.cbBlock ? static_cast<size_t>(cbLeft) : settings.cbBlock;
             DWORD cbRead = 0;
             if (!ReadFile(hFile, pbBlock, static_cast<DWORD>(cbAsk), &cbRead, nullptr) || cbRead == 0)
                 break;
             cbLeft -= cbRead;
-            if (!fFound)
-            {
+            if (!fFound) {
                 // The last seven bytes of the previous read stand in front of this one, so a
                 // marker across two reads is seen whole and no start position is tried twice.
                 const unsigned char* pb = pbBlock - cbCarried;
@@ -149,9 +142,7 @@ bool ReadAndScan(HANDLE hFile, const MarkerReadSettings& settings, unsigned char
                 cbCarried = cbKeep;
             }
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
     return fFound && cbLeft != 0;
 }
@@ -179,17 +170,14 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
         return false;
     FileHolder file;
     unsigned long long cbFile = 0;
-    try
-    {
+    try {
         std::string strPath;
         if (!ToThreadAnsi(url, strPath))
             return false;
         if (QueryFileSize(strPath, &cbFile) && cbFile > MarkerSizeLimit)
             return false;
         file.reset(fopen(strPath.c_str(), "rb"));
-    }
-    catch (...)
-    {
+    } catch (...) {
         return false;
     }
     if (!file)

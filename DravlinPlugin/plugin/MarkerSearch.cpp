@@ -16,7 +16,9 @@ bool ProcessorHasAvx2()
     if (!(uEcx & bit_OSXSAVE) || !(uEcx & bit_AVX))
         return false;
     unsigned uXcr0Low = 0, uXcr0High = 0;
-    __asm__ volatile("xgetbv" : "=a"(uXcr0Low), "=d"(uXcr0High) : "c"(0));
+    __asm__ volatile("xgetbv"
+                     : "=a"(uXcr0Low), "=d"(uXcr0High)
+                     : "c"(0));
     if ((uXcr0Low & 0x6) != 0x6)
         return false;
     if (__get_cpuid_max(0, nullptr) < 7)
@@ -49,8 +51,7 @@ bool IsMarkerFilterAvailable(MarkerFilter filter)
 
 const char* MarkerFilterName(MarkerFilter filter)
 {
-    switch (filter)
-    {
+    switch (filter) {
     case MarkerFilter::Avx2:
         return "AVX2";
     case MarkerFilter::Sse2:
@@ -63,8 +64,7 @@ const char* MarkerFilterName(MarkerFilter filter)
 
 bool ContainsMarker(const unsigned char* pb, size_t cb, MarkerFilter filter)
 {
-    switch (filter)
-    {
+    switch (filter) {
     case MarkerFilter::Avx2:
         return ContainsMarkerAvx2(pb, cb);
     case MarkerFilter::Sse2:
@@ -80,8 +80,7 @@ bool ContainsMarkerBytes(const unsigned char* pb, size_t cb)
 {
     if (cb < cchMarker)
         return false;
-    for (size_t i = 0, iLastStart = cb - cchMarker; i <= iLastStart; ++i)
-    {
+    for (size_t i = 0, iLastStart = cb - cchMarker; i <= iLastStart; ++i) {
         if (pb[i] == c_szMarker[0] && pb[i + cchMarker - 1] == c_szMarker[cchMarker - 1] && IsMarkerAt(pb + i))
             return true;
     }

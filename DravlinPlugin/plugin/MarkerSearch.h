@@ -3,8 +3,7 @@
 // answers the same; the widest one the processor has is chosen once per process.
 #include <cstddef>
 
-enum class MarkerFilter
-{
+enum class MarkerFilter {
     Bytes,
     Sse2,
     Avx2,

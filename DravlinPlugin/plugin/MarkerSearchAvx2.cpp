@@ -21,7 +21,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Candidates(const u
 // of near misses cost no more than random bytes, and the one branch per step
 // is almost never taken.
 __attribute__((target("avx2"), always_inline)) inline bool StepHasMarker(const unsigned char* pb, __m256i ymmFirst,
-                                                                        __m256i ymmLast)
+                                                                         __m256i ymmLast)
 {
     const __m256i ymmAny = _mm256_or_si256(
         _mm256_or_si256(_mm256_or_si256(Candidates(pb, ymmFirst, ymmLast), Candidates(pb + 32, ymmFirst, ymmLast)),
@@ -31,8 +31,7 @@ __attribute__((target("avx2"), always_inline)) inline bool StepHasMarker(const u
             _mm256_or_si256(Candidates(pb + 192, ymmFirst, ymmLast), Candidates(pb + 224, ymmFirst, ymmLast))));
     if (_mm256_testz_si256(ymmAny, ymmAny))
         return false;
-    for (size_t i = 0; i < cStartsPerStep; i += cStartsPerVector)
-    {
+    for (size_t i = 0; i < cStartsPerStep; i += cStartsPerVector) {
         if (AnyCandidateIsMarker(pb + i,
                                  static_cast<uint32_t>(_mm256_movemask_epi8(Candidates(pb + i, ymmFirst, ymmLast)))))
             return true;
@@ -50,8 +49,7 @@ __attribute__((target("avx2"))) bool ContainsMarkerAvx2(const unsigned char* pb,
     const __m256i ymmLast = _mm256_set1_epi8(c_szMarker[cchMarker - 1]);
     const size_t cStarts = cb - cchMarker + 1;
     size_t i = 0;
-    for (; i + cStartsPerStep <= cStarts; i += cStartsPerStep)
-    {
+    for (; i + cStartsPerStep <= cStarts; i += cStartsPerStep) {
         if (StepHasMarker(pb + i, ymmFirst, ymmLast))
             return true;
     }

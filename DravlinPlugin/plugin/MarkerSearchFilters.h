@@ -18,8 +18,7 @@ inline bool IsMarkerAt(const unsigned char* pb)
 // Positions whose bits are set in dwCandidates (bit k: start at pb + k) that hold the whole marker.
 inline bool AnyCandidateIsMarker(const unsigned char* pb, uint32_t dwCandidates)
 {
-    for (; dwCandidates; dwCandidates &= dwCandidates - 1)
-    {
+    for (; dwCandidates; dwCandidates &= dwCandidates - 1) {
         if (IsMarkerAt(pb + __builtin_ctz(dwCandidates)))
             return true;
     }

@@ -8,7 +8,7 @@ constexpr size_t cStartsPerStep = 64;
 
 // Starts (bit k: pb + k) holding '$' with 'n' seven bytes on.
 __attribute__((target("sse2"), always_inline)) inline uint32_t Candidates(const unsigned char* pb, __m128i xmmFirst,
-                                                                         __m128i xmmLast)
+                                                                          __m128i xmmLast)
 {
     const __m128i xmmLow =
         _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pb)), xmmFirst),
@@ -22,7 +22,7 @@ __attribute__((target("sse2"), always_inline)) inline uint32_t Candidates(const 
 // Sixty-four start positions at once; only those holding '$' with 'n' seven
 // bytes on are compared in full.
 __attribute__((target("sse2"), always_inline)) inline bool StepHasMarker(const unsigned char* pb, __m128i xmmFirst,
-                                                                        __m128i xmmLast)
+                                                                         __m128i xmmLast)
 {
     const uint32_t dwLow = Candidates(pb, xmmFirst, xmmLast);
     const uint32_t dwHigh = Candidates(pb + 32, xmmFirst, xmmLast);
@@ -41,8 +41,7 @@ __attribute__((target("sse2"))) bool ContainsMarkerSse2(const unsigned char* pb,
     const __m128i xmmLast = _mm_set1_epi8(c_szMarker[cchMarker - 1]);
     const size_t cStarts = cb - cchMarker + 1;
     size_t i = 0;
-    for (; i + cStartsPerStep <= cStarts; i += cStartsPerStep)
-    {
+    for (; i + cStartsPerStep <= cStarts; i += cStartsPerStep) {
         if (StepHasMarker(pb + i, xmmFirst, xmmLast))
             return true;
     }

@@ -9,7 +9,7 @@ struct PARTNEROPTIONS
 };
 
 // --listener 0xHWND --host PID [--follow 0xHWND]; false for anything else.
-bool ParsePartnerOptions(int argc, wchar_t **argv, PARTNEROPTIONS *pOptions);
+bool ParsePartnerOptions(int argc, wchar_t** argv, PARTNEROPTIONS* pOptions);
 
 // A window handle as a 32-bit process wrote it: its 32 significant bits, sign-extended.
 inline HWND HandleFrom32Bits(ULONG_PTR ul)

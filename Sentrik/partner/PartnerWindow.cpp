@@ -7,11 +7,10 @@
 
 namespace {
 
-LRESULT OnPartnerMessage(PARTNERSTATE *pState, UINT msg, WPARAM wParam)
+LRESULT OnPartnerMessage(PARTNERSTATE* pState, UINT msg, WPARAM wParam)
 {
     HWND hwnd = HandleFrom32Bits(wParam);
-    switch (msg)
-    {
+    switch (msg) {
     case SENTRIK_PARTNER_LISTEN:
         pState->hwndListener = hwnd;
         pState->fHooked = pState->pfnSetCBTHook(hwnd) != nullptr;
@@ -31,20 +30,19 @@ LRESULT OnPartnerMessage(PARTNERSTATE *pState, UINT msg, WPARAM wParam)
 
 LRESULT CALLBACK PartnerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_NCCREATE)
-    {
-        const CREATESTRUCTW *pcs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+    if (msg == WM_NCCREATE) {
+        const CREATESTRUCTW* pcs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pcs->lpCreateParams));
     }
-    PARTNERSTATE *pState = reinterpret_cast<PARTNERSTATE *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    PARTNERSTATE* pState = reinterpret_cast<PARTNERSTATE*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (pState && msg >= SENTRIK_PARTNER_LISTEN && msg <= SENTRIK_PARTNER_END)
         return OnPartnerMessage(pState, msg, wParam);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace
+} // namespace
 
-bool LoadPartnerLibrary(PARTNERSTATE *pState, std::wstring *pwszPath)
+bool LoadPartnerLibrary(PARTNERSTATE* pState, std::wstring* pwszPath)
 {
     *pwszPath = BesideProgram(L"Sentrik.dll");
     HMODULE hmod = LoadLibraryW(pwszPath->c_str());
@@ -61,7 +59,7 @@ bool IsHostServed(DWORD dwHost)
     return FindWindowExW(HWND_MESSAGE, nullptr, SENTRIK_PARTNER_CLASS, std::to_wstring(dwHost).c_str()) != nullptr;
 }
 
-HWND CreatePartnerWindow(DWORD dwHost, PARTNERSTATE *pState)
+HWND CreatePartnerWindow(DWORD dwHost, PARTNERSTATE* pState)
 {
     return CreateMessageWindow(SENTRIK_PARTNER_CLASS, PartnerWindowProc, std::to_wstring(dwHost).c_str(), pState);
 }

@@ -15,9 +15,9 @@ struct PARTNERSTATE
 };
 
 // Sentrik.dll from the partner's own folder; the module is left loaded for the process's life.
-bool LoadPartnerLibrary(PARTNERSTATE *pState, std::wstring *pwszPath);
+bool LoadPartnerLibrary(PARTNERSTATE* pState, std::wstring* pwszPath);
 
 // Whether another partner's window for this host exists already.
 bool IsHostServed(DWORD dwHost);
 // Message-only, named after the host's process id.
-HWND CreatePartnerWindow(DWORD dwHost, PARTNERSTATE *pState);
+HWND CreatePartnerWindow(DWORD dwHost, PARTNERSTATE* pState);

@@ -17,16 +17,14 @@ namespace {
 const DWORD kListenerCheckMs = 250;
 
 // Handles the library's messages until it asks the partner to end, the host ends or the listener is gone.
-void Serve(HANDLE hHost, PARTNERSTATE *pState)
+void Serve(HANDLE hHost, PARTNERSTATE* pState)
 {
-    for (;;)
-    {
+    for (;;) {
         DWORD dwWait = MsgWaitForMultipleObjects(1, &hHost, FALSE, kListenerCheckMs, QS_ALLINPUT);
         if (dwWait == WAIT_OBJECT_0 || dwWait == WAIT_FAILED)
             return;
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
                 return;
             DispatchMessageW(&msg);
@@ -36,9 +34,9 @@ void Serve(HANDLE hHost, PARTNERSTATE *pState)
     }
 }
 
-}  // namespace
+} // namespace
 
-int wmain(int argc, wchar_t **argv)
+int wmain(int argc, wchar_t** argv)
 {
     PARTNEROPTIONS options;
     if (!ParsePartnerOptions(argc, argv, &options))

@@ -4,7 +4,8 @@
 
 namespace {
 
-bool ReadDib(HDC dc, HBITMAP bitmap, int width, int height, Pixels& out) {
+bool ReadDib(HDC dc, HBITMAP bitmap, int width, int height, Pixels& out)
+{
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -20,9 +21,10 @@ bool ReadDib(HDC dc, HBITMAP bitmap, int width, int height, Pixels& out) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool CaptureScreenRect(const RECT& rc, Pixels& out) {
+bool CaptureScreenRect(const RECT& rc, Pixels& out)
+{
     int width = rc.right - rc.left;
     int height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) return false;
@@ -38,7 +40,8 @@ bool CaptureScreenRect(const RECT& rc, Pixels& out) {
     return ReadDib(memory.Get(), bitmap.Get(), width, height, out);
 }
 
-bool CaptureWindow(HWND hwnd, Pixels& out) {
+bool CaptureWindow(HWND hwnd, Pixels& out)
+{
     RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
     RECT rc;
@@ -47,7 +50,8 @@ bool CaptureWindow(HWND hwnd, Pixels& out) {
     return CaptureScreenRect(rc, out);
 }
 
-bool ReadBitmapPixels(HBITMAP bitmap, Pixels& out) {
+bool ReadBitmapPixels(HBITMAP bitmap, Pixels& out)
+{
     BITMAP info{};
     if (!GetObjectW(bitmap, sizeof info, &info)) return false;
     CScreenDc screen;

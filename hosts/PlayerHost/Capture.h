@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-struct Pixels {
+struct Pixels
+{
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> bgra;  // top-down rows, 0x00RRGGBB
+    std::vector<uint32_t> bgra; // top-down rows, 0x00RRGGBB
 
     uint32_t At(int x, int y) const { return bgra[static_cast<size_t>(y) * width + x]; }
 };

@@ -6,7 +6,8 @@
 
 namespace {
 
-bool ParseSize(const std::wstring& text, int& width, int& height) {
+bool ParseSize(const std::wstring& text, int& width, int& height)
+{
     wchar_t* end = nullptr;
     long w = wcstol(text.c_str(), &end, 10);
     if (!end || *end != L'x') return false;
@@ -18,15 +19,17 @@ bool ParseSize(const std::wstring& text, int& width, int& height) {
     return true;
 }
 
-bool ParseSeconds(const std::wstring& text, double& seconds) {
+bool ParseSeconds(const std::wstring& text, double& seconds)
+{
     wchar_t* end = nullptr;
     seconds = wcstod(text.c_str(), &end);
     return end && *end == L'\0' && seconds > 0;
 }
 
-}  // namespace
+} // namespace
 
-const char* HostUsage() {
+const char* HostUsage()
+{
     return "usage: PlayerHost [--wine-core [--keep-pane]] [--script FILE] [--pane-size WxH]\n"
            "                  [--duration SECONDS] [--topmost] [MEDIA-FILE...]\n"
            "  Loads the registered settings-area UI plug-ins and plays the files as a playlist.\n"
@@ -39,7 +42,8 @@ const char* HostUsage() {
            "exit status: 0 all done, 1 a script step failed, 2 bad command line, 3 the host could not start\n";
 }
 
-HostCommandLine ParseHostCommandLine(const std::vector<std::wstring>& args) {
+HostCommandLine ParseHostCommandLine(const std::vector<std::wstring>& args)
+{
     HostCommandLine result;
     auto needValue = [&](size_t& i, const wchar_t* name) -> const std::wstring* {
         if (i + 1 >= args.size()) {

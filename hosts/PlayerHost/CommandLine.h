@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-struct HostCommandLine {
+struct HostCommandLine
+{
     HostOptions options;
     std::wstring scriptPath;
-    std::string error;  // set when the command line is bad
+    std::string error; // set when the command line is bad
 };
 
 HostCommandLine ParseHostCommandLine(const std::vector<std::wstring>& args);

@@ -3,7 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-void HostLog(const char* format, ...) {
+void HostLog(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     fputs("[PlayerHost] ", stdout);
@@ -13,7 +14,8 @@ void HostLog(const char* format, ...) {
     va_end(args);
 }
 
-std::string HresultText(HRESULT hr) {
+std::string HresultText(HRESULT hr)
+{
     char buffer[16];
     snprintf(buffer, sizeof buffer, "0x%08lX", static_cast<unsigned long>(hr));
     return buffer;

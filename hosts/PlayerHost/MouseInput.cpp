@@ -1,6 +1,7 @@
 #include "MouseInput.h"
 
-bool VisibleCentre(HWND hwnd, POINT& screen) {
+bool VisibleCentre(HWND hwnd, POINT& screen)
+{
     RECT visible;
     if (!GetWindowRect(hwnd, &visible)) return false;
     for (HWND parent = GetParent(hwnd); parent; parent = GetParent(parent)) {
@@ -15,7 +16,8 @@ bool VisibleCentre(HWND hwnd, POINT& screen) {
     return true;
 }
 
-bool MoveMouseTo(POINT screen) {
+bool MoveMouseTo(POINT screen)
+{
     if (!SetCursorPos(screen.x, screen.y)) return false;
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -25,13 +27,15 @@ bool MoveMouseTo(POINT screen) {
     return SendInput(1, &input, sizeof input) == 1;
 }
 
-bool HoverOver(HWND hwnd) {
+bool HoverOver(HWND hwnd)
+{
     POINT screen;
     if (!VisibleCentre(hwnd, screen)) return false;
     return MoveMouseTo(screen);
 }
 
-bool ClickWindow(HWND hwnd) {
+bool ClickWindow(HWND hwnd)
+{
     POINT screen;
     if (!VisibleCentre(hwnd, screen)) return false;
     MoveMouseTo(screen);

@@ -8,13 +8,15 @@
 
 namespace {
 
-class OwnCore : public PlayerCore {
+class OwnCore : public PlayerCore
+{
 public:
     const char* Name() const override { return "own core"; }
     IWMPCore* Core() override { return &m_core; }
     bool FiresEvents() const override { return true; }
 
-    HRESULT MakeCurrent(const std::wstring& path, double durationSeconds) override {
+    HRESULT MakeCurrent(const std::wstring& path, double durationSeconds) override
+    {
         CFakeMedia* media = MediaFor(path, durationSeconds);
         CFakeEventPoint& events = m_core.eventPoint;
         events.FireOpenStateChange(wmposMediaChanging);
@@ -32,7 +34,8 @@ public:
     void SetPosition(double seconds) override { m_core.controls.dCurrentPosition = seconds; }
     int ItemChanges() const override { return m_changes; }
 
-    long HeldReferences() const override {
+    long HeldReferences() const override
+    {
         long held = m_core.RefCount() + m_core.eventPoint.RefCount() + m_core.controls.RefCount();
         for (const auto& item : m_media) held += item.second->RefCount();
         return held;
@@ -40,7 +43,8 @@ public:
 
 private:
     // Items stay alive for the core's lifetime: a plug-in may still hold one it was handed.
-    CFakeMedia* MediaFor(const std::wstring& path, double durationSeconds) {
+    CFakeMedia* MediaFor(const std::wstring& path, double durationSeconds)
+    {
         auto& slot = m_media[path];
         if (!slot) slot = std::make_unique<CFakeMedia>(path, durationSeconds);
         slot->dDuration = durationSeconds;
@@ -52,8 +56,9 @@ private:
     int m_changes = 0;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<PlayerCore> CreateOwnCore() {
+std::unique_ptr<PlayerCore> CreateOwnCore()
+{
     return std::make_unique<OwnCore>();
 }

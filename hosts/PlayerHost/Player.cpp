@@ -18,13 +18,21 @@ constexpr int kPrintId = 2000;
 constexpr int kMargin = 8;
 constexpr int kPanesTop = 100;
 
-enum ControlId : WORD { IdPrevious = 101, IdNext, IdOpen, IdPrint, IdSlider, IdStatus, IdList };
+enum ControlId : WORD { IdPrevious = 101,
+                        IdNext,
+                        IdOpen,
+                        IdPrint,
+                        IdSlider,
+                        IdStatus,
+                        IdList };
 
-LRESULT CALLBACK AreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK AreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-bool RegisterClasses() {
+bool RegisterClasses()
+{
     static bool done = false;
     if (done) return true;
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
@@ -45,14 +53,16 @@ bool RegisterClasses() {
     return true;
 }
 
-HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, WORD id) {
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, WORD id)
+{
     HWND hwnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     return hwnd;
 }
 
-BOOL CALLBACK AnswerMessageBox(HWND hwnd, LPARAM) {
+BOOL CALLBACK AnswerMessageBox(HWND hwnd, LPARAM)
+{
     wchar_t cls[16] = L"";
     GetClassNameW(hwnd, cls, 16);
     if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
@@ -64,18 +74,21 @@ BOOL CALLBACK AnswerMessageBox(HWND hwnd, LPARAM) {
 }
 
 // A modal box would stop a script; it is reported and answered instead.
-void CloseMessageBoxes() {
+void CloseMessageBoxes()
+{
     EnumThreadWindows(GetCurrentThreadId(), &AnswerMessageBox, 0);
 }
 
 // The modal loop of a message box still dispatches thread timers.
-void CALLBACK MessageBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK MessageBoxTimer(HWND, UINT, UINT_PTR, DWORD)
+{
     CloseMessageBoxes();
 }
 
-}  // namespace
+} // namespace
 
-bool Player::WaitUntilDrawn(DWORD maxMs) const {
+bool Player::WaitUntilDrawn(DWORD maxMs) const
+{
     DWORD start = GetTickCount();
     Pixels last;
     while (GetTickCount() - start < maxMs) {
@@ -88,7 +101,8 @@ bool Player::WaitUntilDrawn(DWORD maxMs) const {
     return false;
 }
 
-HRESULT Player::Start(const HostOptions& options) {
+HRESULT Player::Start(const HostOptions& options)
+{
     m_options = options;
     for (const auto& item : options.playlist) m_playlist.push_back(HostPath(item));
     if (options.wineCore) {
@@ -110,7 +124,8 @@ HRESULT Player::Start(const HostOptions& options) {
     return S_OK;
 }
 
-void Player::Shutdown() {
+void Player::Shutdown()
+{
     if (m_boxTimer) KillTimer(nullptr, m_boxTimer);
     m_boxTimer = 0;
     UnloadPlugins();
@@ -118,7 +133,8 @@ void Player::Shutdown() {
     m_core.reset();
 }
 
-HRESULT Player::CreateMainWindow() {
+HRESULT Player::CreateMainWindow()
+{
     if (!RegisterClasses()) return HRESULT_FROM_WIN32(GetLastError());
     DWORD exStyle = m_options.topmost ? WS_EX_TOPMOST : 0;
     HWND hwnd = CreateWindowExW(exStyle, kMainClass, L"PlayerHost", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640,
@@ -135,7 +151,8 @@ HRESULT Player::CreateMainWindow() {
     return S_OK;
 }
 
-void Player::CreateControls(HWND hwnd) {
+void Player::CreateControls(HWND hwnd)
+{
     Child(hwnd, L"BUTTON", L"Previous", BS_PUSHBUTTON, kMargin, kMargin, 80, 26, IdPrevious);
     Child(hwnd, L"BUTTON", L"Next", BS_PUSHBUTTON, 96, kMargin, 80, 26, IdNext);
     Child(hwnd, L"BUTTON", L"Open...", BS_PUSHBUTTON, 184, kMargin, 80, 26, IdOpen);
@@ -145,7 +162,8 @@ void Player::CreateControls(HWND hwnd) {
     m_list = Child(hwnd, L"STATIC", L"", SS_LEFTNOWORDWRAP, kMargin, 68, 612, 20, IdList);
 }
 
-LRESULT CALLBACK Player::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Player::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     auto* self = reinterpret_cast<Player*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     try {
@@ -156,7 +174,8 @@ LRESULT CALLBACK Player::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     }
 }
 
-LRESULT Player::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Player::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == m_addRemoveMessage && m_addRemoveMessage != 0) {
         HostLog("\"WMPlayer_PluginAddRemove\" received: reloading the plug-in list");
         ReloadPlugins();
@@ -181,17 +200,28 @@ LRESULT Player::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-void Player::OnCommand(WORD id) {
+void Player::OnCommand(WORD id)
+{
     switch (id) {
-    case IdPrevious: Previous(); break;
-    case IdNext: Next(); break;
-    case IdOpen: OnOpenDialog(); break;
-    case IdPrint: Print(m_position); break;
-    default: break;
+    case IdPrevious:
+        Previous();
+        break;
+    case IdNext:
+        Next();
+        break;
+    case IdOpen:
+        OnOpenDialog();
+        break;
+    case IdPrint:
+        Print(m_position);
+        break;
+    default:
+        break;
     }
 }
 
-void Player::OnOpenDialog() {
+void Player::OnOpenDialog()
+{
     wchar_t file[MAX_PATH] = L"";
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -202,7 +232,8 @@ void Player::OnOpenDialog() {
     if (GetOpenFileNameW(&ofn)) Open(file);
 }
 
-void Player::LoadPlugins() {
+void Player::LoadPlugins()
+{
     std::vector<PluginEntry> entries = FindUIPlugins();
     HostLog("UIPlugins lists %u plug-in(s)", static_cast<unsigned>(entries.size()));
     std::wstring names;
@@ -235,7 +266,8 @@ void Player::LoadPlugins() {
     Layout();
 }
 
-HRESULT Player::OpenPane(LoadedPlugin& plugin) {
+HRESULT Player::OpenPane(LoadedPlugin& plugin)
+{
     PluginSlot& slot = *plugin.slot;
     int width = m_options.paneWidth > 0 ? m_options.paneWidth : slot.DefaultWidth();
     int height = m_options.paneHeight > 0 ? m_options.paneHeight : slot.DefaultHeight();
@@ -252,7 +284,8 @@ HRESULT Player::OpenPane(LoadedPlugin& plugin) {
     return hr;
 }
 
-void Player::UnloadPlugins() {
+void Player::UnloadPlugins()
+{
     if (m_plugins.empty()) return;
     for (auto& plugin : m_plugins) {
         HostLog("closing %s: Destroy, SetCore(null), Release", Utf8(plugin->slot->Entry().friendlyName).c_str());
@@ -261,7 +294,8 @@ void Player::UnloadPlugins() {
     m_plugins.clear();
 }
 
-void Player::ReloadPlugins() {
+void Player::ReloadPlugins()
+{
     UnloadPlugins();
     CoFreeUnusedLibraries();
     ++m_reloads;
@@ -269,7 +303,8 @@ void Player::ReloadPlugins() {
     ShowStatus();
 }
 
-void Player::Layout() {
+void Player::Layout()
+{
     int x = kMargin;
     int bottom = kPanesTop;
     for (auto& plugin : m_plugins) {
@@ -287,18 +322,19 @@ void Player::Layout() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Player::ShowStatus() {
+void Player::ShowStatus()
+{
     if (!m_status) return;
     std::wstring text = L"No item";
     if (!m_playlist.empty())
-        text = L"Item " + std::to_wstring(m_current + 1) + L"/" + std::to_wstring(m_playlist.size()) + L": " +
-               m_playlist[m_current];
+        text = L"Item " + std::to_wstring(m_current + 1) + L"/" + std::to_wstring(m_playlist.size()) + L": " + m_playlist[m_current];
     SetWindowTextW(m_status, text.c_str());
     SendMessageW(m_slider, TBM_SETRANGEMAX, TRUE, static_cast<LPARAM>(m_options.durationSeconds));
     SendMessageW(m_slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(m_position));
 }
 
-bool Player::SetCurrent(size_t index) {
+bool Player::SetCurrent(size_t index)
+{
     if (index >= m_playlist.size()) return false;
     m_current = index;
     m_position = 0.0;
@@ -317,30 +353,35 @@ bool Player::SetCurrent(size_t index) {
     return SUCCEEDED(hr);
 }
 
-HRESULT Player::Open(const std::wstring& path) {
+HRESULT Player::Open(const std::wstring& path)
+{
     std::wstring file = HostPath(path);
     size_t at = m_playlist.empty() ? 0 : m_current + 1;
     m_playlist.insert(m_playlist.begin() + static_cast<std::ptrdiff_t>(at), file);
     return SetCurrent(at) ? S_OK : E_FAIL;
 }
 
-bool Player::Next() {
+bool Player::Next()
+{
     if (m_playlist.empty()) return false;
     return SetCurrent((m_current + 1) % m_playlist.size());
 }
 
-bool Player::Previous() {
+bool Player::Previous()
+{
     if (m_playlist.empty()) return false;
     return SetCurrent((m_current + m_playlist.size() - 1) % m_playlist.size());
 }
 
-void Player::SetPosition(double seconds) {
+void Player::SetPosition(double seconds)
+{
     m_position = seconds;
     m_core->SetPosition(seconds);
     if (m_slider) SendMessageW(m_slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(seconds));
 }
 
-void Player::Print(double seconds) {
+void Player::Print(double seconds)
+{
     SetPosition(seconds);
     for (auto& plugin : m_plugins) {
         HWND pane = plugin->slot->Pane();
@@ -351,13 +392,15 @@ void Player::Print(double seconds) {
     }
 }
 
-HWND Player::FirstPane() const {
+HWND Player::FirstPane() const
+{
     for (auto& plugin : m_plugins)
         if (plugin->slot->Pane()) return plugin->slot->Pane();
     return nullptr;
 }
 
-HWND Player::ReplyButton() const {
+HWND Player::ReplyButton() const
+{
     for (auto& plugin : m_plugins) {
         HWND pane = plugin->slot->Pane();
         if (!pane) continue;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-struct HostOptions {
+struct HostOptions
+{
     bool wineCore = false;
     // Wine's core sends no events, so the panes are re-created on each item change unless this is off.
     bool recreatePaneOnChange = true;
@@ -18,17 +19,19 @@ struct HostOptions {
     // For runs without a person: message boxes are logged and answered OK.
     bool answerMessageBoxes = false;
     std::vector<std::wstring> playlist;
-    int paneWidth = 0;  // 0: the plug-in's DefaultWidth / DefaultHeight
+    int paneWidth = 0; // 0: the plug-in's DefaultWidth / DefaultHeight
     int paneHeight = 0;
     double durationSeconds = 120.0;
 };
 
-struct LoadedPlugin {
-    COwnedWindow area;  // declared first: the plug-in's pane goes before the area that holds it
+struct LoadedPlugin
+{
+    COwnedWindow area; // declared first: the plug-in's pane goes before the area that holds it
     std::unique_ptr<PluginSlot> slot;
 };
 
-class Player {
+class Player
+{
 public:
     Player() = default;
     Player(const Player&) = delete;

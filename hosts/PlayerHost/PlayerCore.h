@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-class PlayerCore {
+class PlayerCore
+{
 public:
     virtual ~PlayerCore() = default;
     virtual const char* Name() const = 0;

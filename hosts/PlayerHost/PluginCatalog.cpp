@@ -9,24 +9,28 @@
 
 namespace {
 
-bool StartsWithNoCase(const std::wstring& s, const wchar_t* prefix) {
+bool StartsWithNoCase(const std::wstring& s, const wchar_t* prefix)
+{
     size_t n = wcslen(prefix);
     return s.size() >= n && _wcsnicmp(s.c_str(), prefix, n) == 0;
 }
 
-}  // namespace
+} // namespace
 
-bool PluginEntry::IsSettingsArea() const {
+bool PluginEntry::IsSettingsArea() const
+{
     return (capabilities & 0x7) == 0x4;
 }
 
-std::wstring ReadClassServerPath(const std::wstring& clsidText) {
+std::wstring ReadClassServerPath(const std::wstring& clsidText)
+{
     CRegKey key = OpenKey(HKEY_CLASSES_ROOT, L"CLSID\\" + clsidText + L"\\InprocServer32");
     if (!key) return {};
     return ReadString(key.Get(), nullptr);
 }
 
-std::wstring ResolvePluginText(const std::wstring& value, const std::wstring& serverPath) {
+std::wstring ResolvePluginText(const std::wstring& value, const std::wstring& serverPath)
+{
     // The player resolves the reference against the class's own server, not a DLL search.
     if (!StartsWithNoCase(value, L"res://")) return value;
     size_t hash = value.rfind(L"/#");
@@ -40,7 +44,8 @@ std::wstring ResolvePluginText(const std::wstring& value, const std::wstring& se
     return std::wstring(buffer, n);
 }
 
-std::vector<PluginEntry> FindUIPlugins() {
+std::vector<PluginEntry> FindUIPlugins()
+{
     std::vector<PluginEntry> plugins;
     CRegKey list = OpenKey(HKEY_LOCAL_MACHINE, kUIPluginsKey);
     if (!list) return plugins;

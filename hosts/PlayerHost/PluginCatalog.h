@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-struct PluginEntry {
-    std::wstring clsidText;      // the key name under UIPlugins
+struct PluginEntry
+{
+    std::wstring clsidText; // the key name under UIPlugins
     CLSID clsid{};
     DWORD capabilities = 0;
-    std::wstring friendlyName;   // resolved text
-    std::wstring description;    // resolved text
-    std::wstring serverPath;     // InprocServer32 of the class, empty when unregistered
+    std::wstring friendlyName; // resolved text
+    std::wstring description;  // resolved text
+    std::wstring serverPath;   // InprocServer32 of the class, empty when unregistered
 
     bool IsSettingsArea() const;
 };

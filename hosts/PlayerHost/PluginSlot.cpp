@@ -1,6 +1,7 @@
 #include "PluginSlot.h"
 
-LONG PluginSlot::ReadSize(const wchar_t* name, LONG fallback) {
+LONG PluginSlot::ReadSize(const wchar_t* name, LONG fallback)
+{
     CVariant value;
     if (FAILED(m_ui->GetProperty(name, value.Out()))) return fallback;
     CVariant converted;
@@ -8,7 +9,8 @@ LONG PluginSlot::ReadSize(const wchar_t* name, LONG fallback) {
     return converted.Get().lVal > 0 ? converted.Get().lVal : fallback;
 }
 
-HRESULT PluginSlot::Load() {
+HRESULT PluginSlot::Load()
+{
     if (m_ui) return S_OK;
     HRESULT hr = CoCreateInstance(m_entry.clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI), m_ui.OutVoid());
     if (FAILED(hr)) return hr;
@@ -18,14 +20,16 @@ HRESULT PluginSlot::Load() {
     return S_OK;
 }
 
-HRESULT PluginSlot::Attach(IWMPCore* core) {
+HRESULT PluginSlot::Attach(IWMPCore* core)
+{
     if (!m_ui) return E_UNEXPECTED;
     m_attachResult = m_ui->SetCore(core);
     m_attached = core != nullptr;
     return m_attachResult;
 }
 
-HRESULT PluginSlot::OpenPane(HWND parent) {
+HRESULT PluginSlot::OpenPane(HWND parent)
+{
     if (!m_ui) return E_UNEXPECTED;
     if (m_pane) return S_OK;
     HWND pane = nullptr;
@@ -35,13 +39,15 @@ HRESULT PluginSlot::OpenPane(HWND parent) {
     return hr;
 }
 
-HRESULT PluginSlot::ClosePane() {
+HRESULT PluginSlot::ClosePane()
+{
     if (!m_ui || !m_pane) return S_FALSE;
     m_pane = nullptr;
     return m_ui->Destroy();
 }
 
-void PluginSlot::Unload() {
+void PluginSlot::Unload()
+{
     if (!m_ui) return;
     ClosePane();
     if (m_attached) m_ui->SetCore(nullptr);

@@ -5,7 +5,8 @@
 
 #include "win32/Com.h"
 
-class PluginSlot {
+class PluginSlot
+{
 public:
     explicit PluginSlot(PluginEntry entry) : m_entry(std::move(entry)) {}
     PluginSlot(const PluginSlot&) = delete;
@@ -34,7 +35,7 @@ private:
 
     PluginEntry m_entry;
     CComRef<IWMPPluginUI> m_ui;
-    HWND m_pane = nullptr;  // owned by the plug-in; Destroy removes it
+    HWND m_pane = nullptr; // owned by the plug-in; Destroy removes it
     bool m_attached = false;
     LONG m_width = 0;
     LONG m_height = 0;

@@ -9,7 +9,8 @@ namespace {
 
 // Pixels holds 0x00RRGGBB words, which is 32bpp BGR in memory; 24bpp BGR is the same rows without the filler
 // byte, padded to whole words.
-std::vector<BYTE> RowsFor(const WICPixelFormatGUID& format, const Pixels& pixels, UINT& stride) {
+std::vector<BYTE> RowsFor(const WICPixelFormatGUID& format, const Pixels& pixels, UINT& stride)
+{
     if (format == GUID_WICPixelFormat32bppBGR) {
         stride = static_cast<UINT>(pixels.width) * 4;
         const BYTE* bytes = reinterpret_cast<const BYTE*>(pixels.bgra.data());
@@ -30,9 +31,10 @@ std::vector<BYTE> RowsFor(const WICPixelFormatGUID& format, const Pixels& pixels
     return rows;
 }
 
-}  // namespace
+} // namespace
 
-bool WritePng(const std::wstring& path, const Pixels& pixels) {
+bool WritePng(const std::wstring& path, const Pixels& pixels)
+{
     if (pixels.width <= 0 || pixels.height <= 0) return false;
     if (pixels.bgra.size() != static_cast<size_t>(pixels.width) * pixels.height) return false;
     // The callers' threads may or may not have entered COM already; this keeps the count balanced either way.

@@ -13,31 +13,43 @@
 
 namespace {
 
-struct VerbRule {
+struct VerbRule
+{
     const char* verb;
     int minArgs;
     int maxArgs;
 };
 
 constexpr VerbRule kVerbs[] = {
-    {"open", 1, 1},  {"next", 0, 0},       {"prev", 0, 0}, {"hover", 0, 0},        {"leave", 0, 0},
-    {"press", 0, 0}, {"print", 0, 1},      {"wait", 1, 1}, {"screenshot", 1, 1}, {"expect-reply", 1, 1},
+    {"open", 1, 1},
+    {"next", 0, 0},
+    {"prev", 0, 0},
+    {"hover", 0, 0},
+    {"leave", 0, 0},
+    {"press", 0, 0},
+    {"print", 0, 1},
+    {"wait", 1, 1},
+    {"screenshot", 1, 1},
+    {"expect-reply", 1, 1},
 };
 
-const VerbRule* FindVerb(const std::string& verb) {
+const VerbRule* FindVerb(const std::string& verb)
+{
     for (const auto& rule : kVerbs)
         if (verb == rule.verb) return &rule;
     return nullptr;
 }
 
-bool IsNumber(const std::string& text) {
+bool IsNumber(const std::string& text)
+{
     if (text.empty()) return false;
     char* end = nullptr;
     strtod(text.c_str(), &end);
     return end && *end == '\0';
 }
 
-bool CheckArgument(const ScriptStep& step, std::string& error) {
+bool CheckArgument(const ScriptStep& step, std::string& error)
+{
     if ((step.verb == "wait" || step.verb == "print") && !step.argument.empty() && !IsNumber(step.argument)) {
         error = "a number is expected after " + step.verb;
         return false;
@@ -49,22 +61,26 @@ bool CheckArgument(const ScriptStep& step, std::string& error) {
     return true;
 }
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
 
-bool ReplyShown(HWND reply) {
+bool ReplyShown(HWND reply)
+{
     return reply && (GetWindowLongW(reply, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-class Runner {
+class Runner
+{
 public:
     explicit Runner(Player& player) : m_player(player) {}
 
-    bool Run(const ScriptStep& step) {
+    bool Run(const ScriptStep& step)
+    {
         const std::string& v = step.verb;
         if (v == "open") return Result(SUCCEEDED(m_player.Open(Wide(step.argument))), "the file could not be made current");
         if (v == "next") return Result(m_player.Next(), "the playlist is empty");
@@ -80,13 +96,15 @@ public:
     }
 
 private:
-    bool Result(bool ok, const char* why) {
+    bool Result(bool ok, const char* why)
+    {
         if (!ok) HostLog("  FAILED: %s", why);
         PumpFor(50);
         return ok;
     }
 
-    bool Hover() {
+    bool Hover()
+    {
         HWND reply = m_player.ReplyButton();
         if (!reply) return Result(false, "no Reply button to move over");
         POINT at;
@@ -98,7 +116,8 @@ private:
         return Result(ok, "the cursor could not be moved");
     }
 
-    bool Leave() {
+    bool Leave()
+    {
         RECT rc;
         GetWindowRect(m_player.Window(), &rc);
         POINT away{rc.left + 20, rc.top + 60};
@@ -108,7 +127,8 @@ private:
         return Result(ok, "the cursor could not be moved");
     }
 
-    bool Press() {
+    bool Press()
+    {
         HWND reply = m_player.ReplyButton();
         if (!reply) return Result(false, "no Reply button to press");
         if (!ReplyShown(reply)) HostLog("  note: the Reply button is hidden");
@@ -118,7 +138,8 @@ private:
         return Result(ok, "the Reply button has no visible area");
     }
 
-    bool Print(const std::string& argument) {
+    bool Print(const std::string& argument)
+    {
         double seconds = argument.empty() ? m_player.Position() : strtod(argument.c_str(), nullptr);
         if (!m_player.FirstPane()) return Result(false, "no plug-in pane to command");
         m_player.Print(seconds);
@@ -126,12 +147,14 @@ private:
         return true;
     }
 
-    bool Wait(const std::string& argument) {
+    bool Wait(const std::string& argument)
+    {
         PumpFor(static_cast<DWORD>(strtod(argument.c_str(), nullptr)));
         return true;
     }
 
-    bool Screenshot(const std::string& argument) {
+    bool Screenshot(const std::string& argument)
+    {
         std::wstring path = HostPath(Wide(argument));
         HWND hwnd = m_player.Window();
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -143,7 +166,8 @@ private:
         return true;
     }
 
-    bool ExpectReply(bool visible) {
+    bool ExpectReply(bool visible)
+    {
         PumpFor(50);
         HWND reply = m_player.ReplyButton();
         if (!reply) return Result(false, "no Reply button exists");
@@ -155,9 +179,10 @@ private:
     Player& m_player;
 };
 
-}  // namespace
+} // namespace
 
-bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error)
+{
     std::istringstream in(text);
     std::string raw;
     int number = 0;
@@ -190,7 +215,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
     return true;
 }
 
-bool LoadScript(const std::wstring& path, std::vector<ScriptStep>& steps, std::string& error) {
+bool LoadScript(const std::wstring& path, std::vector<ScriptStep>& steps, std::string& error)
+{
     CStdioFile file(_wfopen(HostPath(path).c_str(), L"rb"));
     if (!file) {
         error = "cannot read the script " + Utf8(path);
@@ -203,7 +229,8 @@ bool LoadScript(const std::wstring& path, std::vector<ScriptStep>& steps, std::s
     return ParseScript(text, steps, error);
 }
 
-int RunScript(Player& player, const std::vector<ScriptStep>& steps) {
+int RunScript(Player& player, const std::vector<ScriptStep>& steps)
+{
     Runner runner(player);
     int failures = 0;
     for (const auto& step : steps) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-struct ScriptStep {
+struct ScriptStep
+{
     int line = 0;
     std::string verb;
     std::string argument;

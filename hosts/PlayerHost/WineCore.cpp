@@ -4,9 +4,11 @@
 
 namespace {
 
-class WineCore : public PlayerCore {
+class WineCore : public PlayerCore
+{
 public:
-    HRESULT Init() {
+    HRESULT Init()
+    {
         HRESULT hr = CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr, CLSCTX_INPROC_SERVER, IID_IWMPCore,
                                       m_core.OutVoid());
         if (FAILED(hr)) return hr;
@@ -17,14 +19,16 @@ public:
     IWMPCore* Core() override { return m_core.Get(); }
     bool FiresEvents() const override { return false; }
 
-    HRESULT MakeCurrent(const std::wstring& path, double) override {
+    HRESULT MakeCurrent(const std::wstring& path, double) override
+    {
         CBstr url = AllocBstr(path.c_str());
         HRESULT hr = m_core->put_URL(url.Get());
         if (SUCCEEDED(hr)) ++m_changes;
         return hr;
     }
 
-    void SetPosition(double seconds) override {
+    void SetPosition(double seconds) override
+    {
         CComRef<IWMPControls> controls;
         if (FAILED(m_core->get_controls(controls.Out())) || !controls) return;
         controls->put_currentPosition(seconds);
@@ -38,9 +42,10 @@ private:
     int m_changes = 0;
 };
 
-}  // namespace
+} // namespace
 
-HRESULT CreateWineCore(std::unique_ptr<PlayerCore>& core) {
+HRESULT CreateWineCore(std::unique_ptr<PlayerCore>& core)
+{
     auto wine = std::make_unique<WineCore>();
     HRESULT hr = wine->Init();
     if (FAILED(hr)) return hr;

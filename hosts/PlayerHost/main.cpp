@@ -11,7 +11,8 @@
 
 namespace {
 
-std::vector<std::wstring> Arguments() {
+std::vector<std::wstring> Arguments()
+{
     std::vector<std::wstring> args;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -21,7 +22,8 @@ std::vector<std::wstring> Arguments() {
     return args;
 }
 
-int Interactive() {
+int Interactive()
+{
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -30,7 +32,8 @@ int Interactive() {
     return 0;
 }
 
-int Run() {
+int Run()
+{
     HostCommandLine commandLine = ParseHostCommandLine(Arguments());
     if (!commandLine.error.empty()) {
         fprintf(stderr, "PlayerHost: %s\n%s", commandLine.error.c_str(), HostUsage());
@@ -64,9 +67,10 @@ int Run() {
     return rc;
 }
 
-}  // namespace
+} // namespace
 
-int main() {
+int main()
+{
     try {
         return Run();
     } catch (...) {

@@ -12,12 +12,11 @@ const wchar_t kClassName[] = L"SentrikMonitorListener";
 
 LRESULT CALLBACK NoticeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_NCCREATE)
-    {
-        const CREATESTRUCTW *pcs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+    if (msg == WM_NCCREATE) {
+        const CREATESTRUCTW* pcs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pcs->lpCreateParams));
     }
-    NOTICECOUNTS *pCounts = reinterpret_cast<NOTICECOUNTS *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    NOTICECOUNTS* pCounts = reinterpret_cast<NOTICECOUNTS*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg != SENTRIK_WM_NOTICE || !pCounts)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
 
@@ -36,10 +35,10 @@ LRESULT CALLBACK NoticeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 // On 64-bit Windows a global hook reaches one bitness only, so each line says which one noticed.
-const char *BitnessOf(DWORD dwProcess)
+const char* BitnessOf(DWORD dwProcess)
 {
     BOOL fSelfWow64 = FALSE;
-    const bool fOn64BitWindows = sizeof(void *) == 8 || (IsWow64Process(GetCurrentProcess(), &fSelfWow64) && fSelfWow64);
+    const bool fOn64BitWindows = sizeof(void*) == 8 || (IsWow64Process(GetCurrentProcess(), &fSelfWow64) && fSelfWow64);
     if (!fOn64BitWindows)
         return "32-bit";
     CHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwProcess));
@@ -49,16 +48,16 @@ const char *BitnessOf(DWORD dwProcess)
     return fWow64 ? "32-bit" : "64-bit";
 }
 
-}  // namespace
+} // namespace
 
-bool CreateNoticeWindow(NOTICECOUNTS *pCounts, COwnedWindow *pWindow)
+bool CreateNoticeWindow(NOTICECOUNTS* pCounts, COwnedWindow* pWindow)
 {
     pWindow->Reset(CreateMessageWindow(kClassName, NoticeWindowProc, L"SentrikMonitor", pCounts));
     return static_cast<bool>(*pWindow);
 }
 
 // Reads the title without sending the window a message: a hung window must not stall the monitor.
-void PrintWindowLine(const char *pszPrefix, HWND hwnd, const char *pszSuffix)
+void PrintWindowLine(const char* pszPrefix, HWND hwnd, const char* pszSuffix)
 {
     wchar_t wszTitle[256] = {};
     InternalGetWindowText(hwnd, wszTitle, ARRAYSIZE(wszTitle));

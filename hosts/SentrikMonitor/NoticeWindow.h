@@ -9,5 +9,5 @@ struct NOTICECOUNTS
     unsigned cFollowed = 0;
 };
 
-bool CreateNoticeWindow(NOTICECOUNTS *pCounts, COwnedWindow *pWindow);
-void PrintWindowLine(const char *pszPrefix, HWND hwnd, const char *pszSuffix);
+bool CreateNoticeWindow(NOTICECOUNTS* pCounts, COwnedWindow* pWindow);
+void PrintWindowLine(const char* pszPrefix, HWND hwnd, const char* pszSuffix);

@@ -2,7 +2,7 @@
 
 #include "win32/Module.h"
 
-bool LoadSentrik(const std::wstring &wszPath, SENTRIKAPI *pApi, std::wstring *pwszLoaded)
+bool LoadSentrik(const std::wstring& wszPath, SENTRIKAPI* pApi, std::wstring* pwszLoaded)
 {
     *pwszLoaded = wszPath.empty() ? BesideProgram(L"Sentrik.dll") : wszPath;
     pApi->module.Reset(LoadLibraryW(pwszLoaded->c_str()));

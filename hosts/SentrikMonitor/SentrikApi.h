@@ -15,4 +15,4 @@ struct SENTRIKAPI
 };
 
 // An empty path means Sentrik.dll beside the running program.
-bool LoadSentrik(const std::wstring &wszPath, SENTRIKAPI *pApi, std::wstring *pwszLoaded);
+bool LoadSentrik(const std::wstring& wszPath, SENTRIKAPI* pApi, std::wstring* pwszLoaded);

@@ -22,17 +22,16 @@ BOOL WINAPI OnConsoleControl(DWORD dwCtrlType)
     return TRUE;
 }
 
-int Fail(const char *pszWhat, const std::wstring &wszDetail)
+int Fail(const char* pszWhat, const std::wstring& wszDetail)
 {
     std::fprintf(stderr, "SentrikMonitor: %s %s (error %lu)\n", pszWhat, Utf8(wszDetail).c_str(), GetLastError());
     return 1;
 }
 
-HWND FindByTitle(const std::wstring &wszTitle)
+HWND FindByTitle(const std::wstring& wszTitle)
 {
     const DWORD dwStart = GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         HWND hwnd = FindWindowW(nullptr, wszTitle.c_str());
         if (hwnd || GetTickCount() - dwStart >= kFindTitleTimeoutMs)
             return hwnd;
@@ -40,13 +39,12 @@ HWND FindByTitle(const std::wstring &wszTitle)
     }
 }
 
-}  // namespace
+} // namespace
 
-int wmain(int argc, wchar_t **argv)
+int wmain(int argc, wchar_t** argv)
 {
     MONITOROPTIONS options;
-    if (!ParseMonitorOptions(argc, argv, &options))
-    {
+    if (!ParseMonitorOptions(argc, argv, &options)) {
         PrintMonitorUsage();
         return 2;
     }
@@ -80,8 +78,7 @@ int wmain(int argc, wchar_t **argv)
         return Fail("cannot set the hook from", wszLoaded);
 
     CHandle ready;
-    if (!options.wszReadyEvent.empty())
-    {
+    if (!options.wszReadyEvent.empty()) {
         ready.Reset(CreateEventW(nullptr, TRUE, FALSE, options.wszReadyEvent.c_str()));
         SetEvent(ready.Get());
     }

@@ -8,8 +8,7 @@ void CFakeCore::SetCurrentMedia(CFakeMedia* pMedia)
 
 HRESULT STDMETHODCALLTYPE CFakeCore::QueryInterface(REFIID riid, void** ppv)
 {
-    if (ppv && riid == IID_IConnectionPointContainer)
-    {
+    if (ppv && riid == IID_IConnectionPointContainer) {
         *ppv = nullptr;
         if (!bHasConnectionPointContainer)
             return E_NOINTERFACE;

@@ -5,8 +5,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
-enum class FakeAnswer
-{
+enum class FakeAnswer {
     Value,   // S_OK and the configured value
     Empty,   // pointer getters: S_OK with null; double getters: S_FALSE, out not written
     Failure, // hrFailure is returned, out not written

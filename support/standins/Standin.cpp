@@ -26,7 +26,7 @@ std::wstring ProgramName()
     return name ? name + 1 : wsz;
 }
 
-}  // namespace
+} // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {

@@ -40,7 +40,7 @@ std::wstring ModulePath()
     return std::wstring(wsz, cch);
 }
 
-}  // namespace
+} // namespace
 
 std::string FormatStandinRecord()
 {
@@ -87,7 +87,7 @@ std::wstring DescribeStart()
     for (int i = 1; argv && i < argc; ++i)
         text += L"Argument " + std::to_wstring(i) + L": [" + argv.Get()[i] + L"]\r\n";
     int show = ShowCommand();
-    text += L"Show command: " + (show < 0 ? std::wstring(L"none given") : std::to_wstring(show)) +
-            (show == SW_HIDE ? L" (hidden)" : show == SW_SHOWNORMAL ? L" (normal)" : L"");
+    text += L"Show command: " + (show < 0 ? std::wstring(L"none given") : std::to_wstring(show)) + (show == SW_HIDE ? L" (hidden)" : show == SW_SHOWNORMAL ? L" (normal)"
+                                                                                                                                                           : L"");
     return text;
 }

@@ -36,7 +36,7 @@ std::string ReadWholeFile(const std::wstring& path)
     return data;
 }
 
-}  // namespace
+} // namespace
 
 std::wstring StandinStart::Arguments() const
 {

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-struct StandinStart {
+struct StandinStart
+{
     DWORD pid = 0;
     std::wstring program;
     std::wstring cmdline;

@@ -20,7 +20,7 @@ LRESULT CALLBACK StandinWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
 }
 
-}  // namespace
+} // namespace
 
 void ShowStandinWindow(HINSTANCE hInstance, const std::wstring& caption, const std::wstring& text,
                        UINT seconds)

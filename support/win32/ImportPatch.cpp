@@ -13,7 +13,7 @@ void WriteSlot(void** ppSlot, void* pValue)
     VirtualProtect(ppSlot, sizeof(void*), dwOld, &dwOld);
 }
 
-}  // namespace
+} // namespace
 
 void** FindImportSlot(HMODULE hmod, const char* pszFunction)
 {

@@ -17,7 +17,7 @@ bool DispatchQueued()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool PumpUntil(DWORD dwTimeoutMs, const std::function<bool()>& fnDone)
 {

@@ -10,7 +10,7 @@ CRegKey OpenKey(HKEY hkeyParent, const std::wstring& strPath, REGSAM sam, LONG* 
     if (plStatus)
         *plStatus = lStatus;
     if (lStatus != ERROR_SUCCESS)
-        key.Detach();  // RegOpenKeyExW may leave anything in the out parameter when it fails
+        key.Detach(); // RegOpenKeyExW may leave anything in the out parameter when it fails
     return key;
 }
 
@@ -76,7 +76,7 @@ std::vector<std::wstring> Names(HKEY hkeyRoot, const std::wstring& strPath, REGS
     return names;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::wstring> ValueNames(HKEY hkeyRoot, const std::wstring& strPath, REGSAM samView)
 {

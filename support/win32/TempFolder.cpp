@@ -24,7 +24,7 @@ void RemoveContents(const std::wstring& strPath)
     } while (FindNextFileW(find.Get(), &fd));
 }
 
-}  // namespace
+} // namespace
 
 bool RemoveTree(const std::wstring& strPath)
 {
@@ -51,7 +51,7 @@ CTempFolder CTempFolder::Create(const std::wstring& strPrefix, const std::wstrin
     // A folder of that name left by an earlier run of a process with the same id is passed over.
     for (int nAttempt = 0; nAttempt < 100; ++nAttempt) {
         std::wstring strPath = std::wstring(wszTemp) + strPrefix + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-"
-            + std::to_wstring(++s_nSerial) + strSuffix;
+                               + std::to_wstring(++s_nSerial) + strSuffix;
         if (CreateDirectoryW(strPath.c_str(), nullptr))
             return CTempFolder(strPath);
         if (GetLastError() != ERROR_ALREADY_EXISTS)
@@ -83,5 +83,5 @@ bool WriteFileBytes(const std::wstring& strPath, const std::string& bytes)
         return false;
     DWORD cbWritten = 0;
     return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &cbWritten, nullptr)
-        && cbWritten == bytes.size();
+           && cbWritten == bytes.size();
 }

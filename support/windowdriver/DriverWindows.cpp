@@ -9,9 +9,9 @@ const int kLeft = 80;
 const int kTop = 120;
 const int kGap = 60;
 
-}  // namespace
+} // namespace
 
-bool CDriverWindows::Create(int cWindows, const std::wstring &wszTitlePrefix)
+bool CDriverWindows::Create(int cWindows, const std::wstring& wszTitlePrefix)
 {
     HINSTANCE hinst = GetModuleHandleW(nullptr);
     WNDCLASSW wc = {};
@@ -25,9 +25,8 @@ bool CDriverWindows::Create(int cWindows, const std::wstring &wszTitlePrefix)
 
     // Every window exists before the first message can ask for its index.
     m_windows.resize(cWindows);
-    for (int i = 0; i < cWindows; ++i)
-    {
-        DRIVERWINDOW &dw = m_windows[i];
+    for (int i = 0; i < cWindows; ++i) {
+        DRIVERWINDOW& dw = m_windows[i];
         dw.wszTitle = wszTitlePrefix + L" " + std::to_wstring(i);
         HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, dw.wszTitle.c_str(), WS_OVERLAPPEDWINDOW,
                                     kLeft + i * (kWidth + kGap), kTop, kWidth, kHeight, nullptr, nullptr, hinst,
@@ -36,7 +35,7 @@ bool CDriverWindows::Create(int cWindows, const std::wstring &wszTitlePrefix)
             return false;
         dw.window.Reset(hwnd);
     }
-    for (DRIVERWINDOW &dw : m_windows)
+    for (DRIVERWINDOW& dw : m_windows)
         ShowWindow(dw.window.Get(), SW_SHOWNORMAL);
     return true;
 }
@@ -44,7 +43,7 @@ bool CDriverWindows::Create(int cWindows, const std::wstring &wszTitlePrefix)
 CDriverWindows::~CDriverWindows()
 {
     // Destroying one window activates another; by then the list is no longer there to ask.
-    for (DRIVERWINDOW &dw : m_windows)
+    for (DRIVERWINDOW& dw : m_windows)
         if (dw.window)
             SetWindowLongPtrW(dw.window.Get(), GWLP_USERDATA, 0);
 }
@@ -52,9 +51,8 @@ CDriverWindows::~CDriverWindows()
 std::string CDriverWindows::TakeCounts()
 {
     std::string szActivations = "act=", szPosChanged = "pos=";
-    for (size_t i = 0; i < m_windows.size(); ++i)
-    {
-        const char *pszSeparator = i ? "," : "";
+    for (size_t i = 0; i < m_windows.size(); ++i) {
+        const char* pszSeparator = i ? "," : "";
         szActivations += pszSeparator + std::to_string(std::exchange(m_windows[i].cActivations, 0));
         szPosChanged += pszSeparator + std::to_string(std::exchange(m_windows[i].cPosChanged, 0));
     }
@@ -71,12 +69,11 @@ int CDriverWindows::IndexOf(HWND hwnd) const
 
 LRESULT CALLBACK CDriverWindows::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_NCCREATE)
-    {
-        const CREATESTRUCTW *pcs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+    if (msg == WM_NCCREATE) {
+        const CREATESTRUCTW* pcs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pcs->lpCreateParams));
     }
-    CDriverWindows *pThis = reinterpret_cast<CDriverWindows *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    CDriverWindows* pThis = reinterpret_cast<CDriverWindows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!pThis)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     return pThis->OnMessage(hwnd, msg, wParam, lParam);
@@ -84,13 +81,11 @@ LRESULT CALLBACK CDriverWindows::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
 
 LRESULT CDriverWindows::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg)
-    {
+    switch (msg) {
     case WM_ACTIVATE:
     {
         int i = IndexOf(hwnd);
-        if (i >= 0 && LOWORD(wParam) != WA_INACTIVE)
-        {
+        if (i >= 0 && LOWORD(wParam) != WA_INACTIVE) {
             m_windows[i].nLastActivation = LOWORD(wParam);
             ++m_windows[i].cActivations;
         }

@@ -10,24 +10,24 @@ struct DRIVERWINDOW
 {
     COwnedWindow window;
     std::wstring wszTitle;
-    int nLastActivation = WA_INACTIVE;  // low word of the last WM_ACTIVATE that activated it
-    int cActivations = 0;               // WM_ACTIVATE that activated it, since the last TakeCounts
-    int cPosChanged = 0;                // WM_WINDOWPOSCHANGED, since the last TakeCounts
+    int nLastActivation = WA_INACTIVE; // low word of the last WM_ACTIVATE that activated it
+    int cActivations = 0;              // WM_ACTIVATE that activated it, since the last TakeCounts
+    int cPosChanged = 0;               // WM_WINDOWPOSCHANGED, since the last TakeCounts
 };
 
 class CDriverWindows
 {
 public:
     CDriverWindows() = default;
-    CDriverWindows(const CDriverWindows &) = delete;
-    CDriverWindows &operator=(const CDriverWindows &) = delete;
+    CDriverWindows(const CDriverWindows&) = delete;
+    CDriverWindows& operator=(const CDriverWindows&) = delete;
     ~CDriverWindows();
 
-    bool Create(int cWindows, const std::wstring &wszTitlePrefix);
+    bool Create(int cWindows, const std::wstring& wszTitlePrefix);
 
     int Count() const { return static_cast<int>(m_windows.size()); }
     HWND Window(int i) const { return m_windows[i].window.Get(); }
-    const std::wstring &Title(int i) const { return m_windows[i].wszTitle; }
+    const std::wstring& Title(int i) const { return m_windows[i].wszTitle; }
     int LastActivation(int i) const { return m_windows[i].nLastActivation; }
     void ForgetActivation(int i) { m_windows[i].nLastActivation = WA_INACTIVE; }
     // "act=A0,A1,... pos=P0,P1,...": what each window received since the last call, which starts afresh.

@@ -7,14 +7,14 @@ namespace {
 const DWORD kActivationTimeoutMs = 3000;
 const DWORD kSettleMs = 150;
 
-STEPRESULT Fail(const std::string &szWhy)
+STEPRESULT Fail(const std::string& szWhy)
 {
     STEPRESULT result;
     result.szDetail = szWhy;
     return result;
 }
 
-STEPRESULT Succeed(const std::string &szDetail)
+STEPRESULT Succeed(const std::string& szDetail)
 {
     STEPRESULT result;
     result.fOk = true;
@@ -22,12 +22,12 @@ STEPRESULT Succeed(const std::string &szDetail)
     return result;
 }
 
-bool SendInputs(INPUT *pInputs, UINT cInputs)
+bool SendInputs(INPUT* pInputs, UINT cInputs)
 {
     return SendInput(cInputs, pInputs, sizeof(INPUT)) == cInputs;
 }
 
-STEPRESULT AwaitActivation(CDriverWindows &windows, int i)
+STEPRESULT AwaitActivation(CDriverWindows& windows, int i)
 {
     HWND hwnd = windows.Window(i);
     bool fActive = PumpUntil(kActivationTimeoutMs, [&] {
@@ -39,12 +39,12 @@ STEPRESULT AwaitActivation(CDriverWindows &windows, int i)
     return Succeed("wa=" + std::to_string(windows.LastActivation(i)));
 }
 
-STEPRESULT Click(CDriverWindows &windows, int i)
+STEPRESULT Click(CDriverWindows& windows, int i)
 {
     HWND hwnd = windows.Window(i);
     RECT rc;
     GetWindowRect(hwnd, &rc);
-    POINT pt = { (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2 };
+    POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     if (WindowFromPoint(pt) != hwnd)
         return Fail("another window covers the click point");
     if (!SetCursorPos(pt.x, pt.y))
@@ -61,7 +61,7 @@ STEPRESULT Click(CDriverWindows &windows, int i)
 }
 
 // The digit key is handled by whichever driver window has the focus, which then activates window I.
-STEPRESULT Key(CDriverWindows &windows, int i)
+STEPRESULT Key(CDriverWindows& windows, int i)
 {
     if (i > 9)
         return Fail("only windows 0 to 9 have a key");
@@ -75,7 +75,7 @@ STEPRESULT Key(CDriverWindows &windows, int i)
     return AwaitActivation(windows, i);
 }
 
-STEPRESULT Reposition(CDriverWindows &windows, int i, bool fSize)
+STEPRESULT Reposition(CDriverWindows& windows, int i, bool fSize)
 {
     HWND hwnd = windows.Window(i);
     RECT rc;
@@ -90,23 +90,21 @@ STEPRESULT Reposition(CDriverWindows &windows, int i, bool fSize)
         return Fail("SetWindowPos failed");
     PumpFor(kSettleMs);
     GetWindowRect(hwnd, &rc);
-    return Succeed("rect=" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," +
-                   std::to_string(rc.right) + "," + std::to_string(rc.bottom));
+    return Succeed("rect=" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," + std::to_string(rc.bottom));
 }
 
-}  // namespace
+} // namespace
 
-STEPRESULT RunStep(CDriverWindows &windows, const std::string &szStep)
+STEPRESULT RunStep(CDriverWindows& windows, const std::string& szStep)
 {
     size_t ichColon = szStep.find(':');
     if (ichColon == std::string::npos)
         return Fail("expected ACTION:INDEX");
     const std::string szAction = szStep.substr(0, ichColon);
     const std::string szIndex = szStep.substr(ichColon + 1);
-    char *pszEnd = nullptr;
+    char* pszEnd = nullptr;
     long i = std::strtol(szIndex.c_str(), &pszEnd, 10);
-    if (szAction == "wait")
-    {
+    if (szAction == "wait") {
         if (szIndex.empty() || *pszEnd || i < 0 || i > 60000)
             return Fail("no time " + szIndex);
         PumpFor(static_cast<DWORD>(i));

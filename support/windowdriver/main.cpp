@@ -35,13 +35,14 @@ const DWORD kWaitEventTimeoutMs = 30000;
 
 int Usage()
 {
-    std::fputs("usage: windowdriver [--count N] [--title PREFIX] [--wait-event NAME] [--step-delay MS] [STEP...]\n"
-               "       STEP: click:I key:I move:I size:I wait:MS (I: window index); none: read steps from stdin\n",
-               stderr);
+    std::fputs(
+        "usage: windowdriver [--count N] [--title PREFIX] [--wait-event NAME] [--step-delay MS] [STEP...]\n"
+        "       STEP: click:I key:I move:I size:I wait:MS (I: window index); none: read steps from stdin\n",
+        stderr);
     return 2;
 }
 
-std::string Utf8(const std::wstring &wsz)
+std::string Utf8(const std::wstring& wsz)
 {
     int cb = WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (cb <= 1)
@@ -51,9 +52,9 @@ std::string Utf8(const std::wstring &wsz)
     return sz;
 }
 
-bool ParseNumber(const wchar_t *wsz, long nMin, long nMax, long *pn)
+bool ParseNumber(const wchar_t* wsz, long nMin, long nMax, long* pn)
 {
-    wchar_t *pwszEnd = nullptr;
+    wchar_t* pwszEnd = nullptr;
     long n = std::wcstol(wsz, &pwszEnd, 10);
     if (!*wsz || *pwszEnd || n < nMin || n > nMax)
         return false;
@@ -61,10 +62,9 @@ bool ParseNumber(const wchar_t *wsz, long nMin, long nMax, long *pn)
     return true;
 }
 
-bool ParseOptions(int argc, wchar_t **argv, DRIVEROPTIONS *pOptions)
+bool ParseOptions(int argc, wchar_t** argv, DRIVEROPTIONS* pOptions)
 {
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const std::wstring wszArg = argv[i];
         const bool fHasValue = i + 1 < argc;
         long n = 0;
@@ -84,7 +84,7 @@ bool ParseOptions(int argc, wchar_t **argv, DRIVEROPTIONS *pOptions)
     return true;
 }
 
-void PrintLine(const std::string &sz)
+void PrintLine(const std::string& sz)
 {
     std::fputs(sz.c_str(), stdout);
     std::fputc('\n', stdout);
@@ -92,13 +92,11 @@ void PrintLine(const std::string &sz)
 }
 
 // Keeps the windows answering while the next line is awaited on a pipe.
-bool ReadStepLine(HANDLE hInput, std::string *pszBuffer, std::string *pszLine)
+bool ReadStepLine(HANDLE hInput, std::string* pszBuffer, std::string* pszLine)
 {
-    for (;;)
-    {
+    for (;;) {
         size_t ich = pszBuffer->find('\n');
-        if (ich != std::string::npos)
-        {
+        if (ich != std::string::npos) {
             *pszLine = pszBuffer->substr(0, ich);
             pszBuffer->erase(0, ich + 1);
             if (!pszLine->empty() && pszLine->back() == '\r')
@@ -109,8 +107,7 @@ bool ReadStepLine(HANDLE hInput, std::string *pszBuffer, std::string *pszLine)
         const bool fPipe = GetFileType(hInput) == FILE_TYPE_PIPE;
         if (fPipe && !PeekNamedPipe(hInput, nullptr, 0, nullptr, &cbAvailable, nullptr))
             return false;
-        if (fPipe && cbAvailable == 0)
-        {
+        if (fPipe && cbAvailable == 0) {
             PumpFor(20);
             continue;
         }
@@ -122,14 +119,14 @@ bool ReadStepLine(HANDLE hInput, std::string *pszBuffer, std::string *pszLine)
     }
 }
 
-bool RunAndReport(CDriverWindows &windows, const std::string &szStep)
+bool RunAndReport(CDriverWindows& windows, const std::string& szStep)
 {
     STEPRESULT result = RunStep(windows, szStep);
     PrintLine((result.fOk ? "ok " : "error ") + szStep + " " + result.szDetail + " " + windows.TakeCounts());
     return result.fOk;
 }
 
-bool WaitForEvent(const std::wstring &wszName)
+bool WaitForEvent(const std::wstring& wszName)
 {
     CHandle event(CreateEventW(nullptr, TRUE, FALSE, wszName.c_str()));
     if (!event)
@@ -138,34 +135,31 @@ bool WaitForEvent(const std::wstring &wszName)
     return PumpUntil(kWaitEventTimeoutMs, [h] { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; });
 }
 
-bool ActivateFirst(CDriverWindows &windows)
+bool ActivateFirst(CDriverWindows& windows)
 {
     HWND hwnd = windows.Window(0);
     SetForegroundWindow(hwnd);
     return PumpUntil(3000, [hwnd] { return GetForegroundWindow() == hwnd; });
 }
 
-}  // namespace
+} // namespace
 
-int wmain(int argc, wchar_t **argv)
+int wmain(int argc, wchar_t** argv)
 {
     DRIVEROPTIONS options;
     if (!ParseOptions(argc, argv, &options))
         return Usage();
 
     CDriverWindows windows;
-    if (!windows.Create(options.cWindows, options.wszTitle))
-    {
+    if (!windows.Create(options.cWindows, options.wszTitle)) {
         PrintLine("error start cannot create the windows");
         return 1;
     }
-    if (!ActivateFirst(windows))
-    {
+    if (!ActivateFirst(windows)) {
         PrintLine("error start window 0 not activated");
         return 1;
     }
-    for (int i = 0; i < windows.Count(); ++i)
-    {
+    for (int i = 0; i < windows.Count(); ++i) {
         char szHandle[16];
         std::snprintf(szHandle, sizeof(szHandle), "0x%08lX",
                       static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(windows.Window(i))));
@@ -174,17 +168,14 @@ int wmain(int argc, wchar_t **argv)
     windows.TakeCounts();
     PrintLine("ready");
 
-    if (!options.wszWaitEvent.empty() && !WaitForEvent(options.wszWaitEvent))
-    {
+    if (!options.wszWaitEvent.empty() && !WaitForEvent(options.wszWaitEvent)) {
         PrintLine("error start the event was not signalled");
         return 1;
     }
 
     bool fAllOk = true;
-    if (!options.steps.empty())
-    {
-        for (const std::string &szStep : options.steps)
-        {
+    if (!options.steps.empty()) {
+        for (const std::string& szStep : options.steps) {
             PumpFor(options.dwStepDelayMs);
             fAllOk = RunAndReport(windows, szStep) && fAllOk;
         }
@@ -193,8 +184,7 @@ int wmain(int argc, wchar_t **argv)
 
     HANDLE hInput = GetStdHandle(STD_INPUT_HANDLE);
     std::string szBuffer, szLine;
-    while (ReadStepLine(hInput, &szBuffer, &szLine) && szLine != "quit")
-    {
+    while (ReadStepLine(hInput, &szBuffer, &szLine) && szLine != "quit") {
         if (!szLine.empty())
             fAllOk = RunAndReport(windows, szLine) && fAllOk;
     }

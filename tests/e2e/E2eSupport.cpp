@@ -8,11 +8,13 @@
 
 namespace {
 
-std::wstring FromLinux(const char* path) {
+std::wstring FromLinux(const char* path)
+{
     return HostPath(Wide(path));
 }
 
-void DrainPipe(HANDLE pipe, std::string& out) {
+void DrainPipe(HANDLE pipe, std::string& out)
+{
     DWORD available = 0;
     while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
         char buffer[4096];
@@ -22,17 +24,19 @@ void DrainPipe(HANDLE pipe, std::string& out) {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::wstring PluginDllPath() { return FromLinux(DRAVLIN_PLUGIN_DLL); }
 std::wstring PlayerHostPath() { return FromLinux(DRAVLIN_PLAYERHOST_EXE); }
 
-std::wstring StandinPath(const wchar_t* program) {
+std::wstring StandinPath(const wchar_t* program)
+{
     return FromLinux(DRAVLIN_STANDIN_DIR) + L"\\" + program + L".exe";
 }
 
 ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs,
-                         const std::function<void(DWORD)>& whileRunning) {
+                         const std::function<void(DWORD)>& whileRunning)
+{
     ProcessResult result;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     CHandle readEnd, writeEnd;
@@ -70,7 +74,8 @@ ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs,
     return result;
 }
 
-DWORD RunRegsvr32(bool unregister) {
+DWORD RunRegsvr32(bool unregister)
+{
     std::wstring line = std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + PluginDllPath() + L"\"";
     return RunProcess(line).exitCode;
 }
@@ -80,7 +85,8 @@ ScopedRegistration::~ScopedRegistration() { RunRegsvr32(true); }
 
 CTempFolder MediaFolder() { return CTempFolder::Create(L"dravlin-e2e", L" media"); }
 
-std::wstring MakeMedia(const CTempFolder& folder, const std::wstring& name, bool marked) {
+std::wstring MakeMedia(const CTempFolder& folder, const std::wstring& name, bool marked)
+{
     std::string bytes(2000, 'x');
     bytes += marked ? "\nframe tag $dravlin v2\n" : "\nframe tag $Dravlin v2\n";
     bytes += std::string(2000, 'y');
@@ -89,7 +95,8 @@ std::wstring MakeMedia(const CTempFolder& folder, const std::wstring& name, bool
     return path;
 }
 
-CompanionInstall::CompanionInstall(const CTempFolder& folder) : m_appPath(folder.File(L"Vistrel")) {
+CompanionInstall::CompanionInstall(const CTempFolder& folder) : m_appPath(folder.File(L"Vistrel"))
+{
     CreateDirectoryW(m_appPath.c_str(), nullptr);
     CopyFileW(StandinPath(L"Vistrel").c_str(), (m_appPath + L"\\Vistrel.exe").c_str(), FALSE);
     CopyFileW(StandinPath(L"Pictavo").c_str(), (m_appPath + L"\\Pictavo.exe").c_str(), FALSE);
@@ -101,12 +108,14 @@ CompanionInstall::CompanionInstall(const CTempFolder& folder) : m_appPath(folder
                     static_cast<DWORD>((m_appPath.size() + 1) * sizeof(wchar_t)));
 }
 
-CompanionInstall::~CompanionInstall() {
+CompanionInstall::~CompanionInstall()
+{
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Orbanek");
     SetEnvironmentVariableW(L"DRAVLIN_STANDIN_LOG", nullptr);
 }
 
-std::vector<StandinStart> CompanionInstall::WaitForStarts(size_t count, DWORD timeoutMs) const {
+std::vector<StandinStart> CompanionInstall::WaitForStarts(size_t count, DWORD timeoutMs) const
+{
     DWORD start = GetTickCount();
     std::vector<StandinStart> starts;
     do {
@@ -119,7 +128,8 @@ std::vector<StandinStart> CompanionInstall::WaitForStarts(size_t count, DWORD ti
 
 bool PluginDllLoaded() { return GetModuleHandleW(kPluginDllName) != nullptr; }
 
-bool FreePluginDll() {
+bool FreePluginDll()
+{
     for (int i = 0; i < 20 && PluginDllLoaded(); ++i) {
         CoFreeUnusedLibraries();
         if (PluginDllLoaded()) PumpFor(50);
@@ -127,7 +137,7 @@ bool FreePluginDll() {
     return !PluginDllLoaded();
 }
 
-bool ReplyVisible(HWND reply) {
+bool ReplyVisible(HWND reply)
+{
     return reply && (GetWindowLongW(reply, GWL_STYLE) & WS_VISIBLE) != 0;
 }
-

@@ -17,11 +17,12 @@ inline constexpr wchar_t kPluginDllName[] = L"DravlinPlugin.dll";
 
 std::wstring PluginDllPath();
 std::wstring PlayerHostPath();
-std::wstring StandinPath(const wchar_t* program);  // L"Vistrel" or L"Pictavo"
+std::wstring StandinPath(const wchar_t* program); // L"Vistrel" or L"Pictavo"
 
-struct ProcessResult {
+struct ProcessResult
+{
     DWORD exitCode = 0xFFFFFFFF;
-    std::string output;  // stdout and stderr together
+    std::string output; // stdout and stderr together
     bool finished = false;
 };
 // Runs the command line to its end (at most timeoutMs), pumping this thread's messages meanwhile;
@@ -32,7 +33,8 @@ ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 6000
 DWORD RunRegsvr32(bool unregister);
 
 // Registered for the test's lifetime; unregistered at its end.
-class ScopedRegistration {
+class ScopedRegistration
+{
 public:
     ScopedRegistration();
     ~ScopedRegistration();
@@ -48,7 +50,8 @@ std::wstring MakeMedia(const CTempFolder& folder, const std::wstring& name, bool
 
 // The stand-ins copied into a folder, the vendor keys pointing there, and their log named in the
 // environment that the started programs inherit. Undone at the end.
-class CompanionInstall {
+class CompanionInstall
+{
 public:
     explicit CompanionInstall(const CTempFolder& folder);
     ~CompanionInstall();

@@ -7,7 +7,8 @@ namespace {
 std::vector<HGDIOBJ> g_made;
 size_t g_total = 0;
 
-void Note(HGDIOBJ h) {
+void Note(HGDIOBJ h)
+{
     if (!h) return;
     g_made.push_back(h);
     ++g_total;
@@ -20,32 +21,38 @@ decltype(&CreateCompatibleDC) g_CreateCompatibleDC;
 decltype(&CreateSolidBrush) g_CreateSolidBrush;
 decltype(&GetIconInfo) g_GetIconInfo;
 
-HANDLE WINAPI WatchLoadImageA(HINSTANCE i, LPCSTR n, UINT t, int cx, int cy, UINT f) {
+HANDLE WINAPI WatchLoadImageA(HINSTANCE i, LPCSTR n, UINT t, int cx, int cy, UINT f)
+{
     HANDLE h = g_LoadImageA(i, n, t, cx, cy, f);
     if (t == IMAGE_BITMAP) Note(h);
     return h;
 }
-HBITMAP WINAPI WatchCreateBitmap(int w, int h, UINT p, UINT b, const void* bits) {
+HBITMAP WINAPI WatchCreateBitmap(int w, int h, UINT p, UINT b, const void* bits)
+{
     HBITMAP r = g_CreateBitmap(w, h, p, b, bits);
     Note(r);
     return r;
 }
-HBITMAP WINAPI WatchCreateCompatibleBitmap(HDC dc, int w, int h) {
+HBITMAP WINAPI WatchCreateCompatibleBitmap(HDC dc, int w, int h)
+{
     HBITMAP r = g_CreateCompatibleBitmap(dc, w, h);
     Note(r);
     return r;
 }
-HDC WINAPI WatchCreateCompatibleDC(HDC dc) {
+HDC WINAPI WatchCreateCompatibleDC(HDC dc)
+{
     HDC r = g_CreateCompatibleDC(dc);
     Note(r);
     return r;
 }
-HBRUSH WINAPI WatchCreateSolidBrush(COLORREF c) {
+HBRUSH WINAPI WatchCreateSolidBrush(COLORREF c)
+{
     HBRUSH r = g_CreateSolidBrush(c);
     Note(r);
     return r;
 }
-BOOL WINAPI WatchGetIconInfo(HICON icon, PICONINFO info) {
+BOOL WINAPI WatchGetIconInfo(HICON icon, PICONINFO info)
+{
     BOOL ok = g_GetIconInfo(icon, info);
     if (ok && info) {
         Note(info->hbmMask);
@@ -54,7 +61,8 @@ BOOL WINAPI WatchGetIconInfo(HICON icon, PICONINFO info) {
     return ok;
 }
 
-struct Hook {
+struct Hook
+{
     const char* name;
     void* replacement;
     void** original;
@@ -70,9 +78,10 @@ Hook g_hooks[] = {
     {"GetIconInfo", reinterpret_cast<void*>(&WatchGetIconInfo), reinterpret_cast<void**>(&g_GetIconInfo)},
 };
 
-}  // namespace
+} // namespace
 
-bool GdiWatch::Install(HMODULE module) {
+bool GdiWatch::Install(HMODULE module)
+{
     if (!m_patches.empty() || !module) return false;
     for (auto& hook : g_hooks) {
         CImportPatch patch(module, hook.name, hook.replacement);
@@ -85,7 +94,8 @@ bool GdiWatch::Install(HMODULE module) {
 
 void GdiWatch::Uninstall() { m_patches.clear(); }
 
-std::vector<HGDIOBJ> GdiWatch::Take() {
+std::vector<HGDIOBJ> GdiWatch::Take()
+{
     std::vector<HGDIOBJ> made;
     made.swap(g_made);
     return made;

@@ -7,7 +7,8 @@
 
 #include "win32/ImportPatch.h"
 
-class GdiWatch {
+class GdiWatch
+{
 public:
     // Redirects the module's imports; false when none of them could be found.
     bool Install(HMODULE module);

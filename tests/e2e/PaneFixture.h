@@ -7,18 +7,21 @@
 
 #include <gtest/gtest.h>
 
-class PaneFixture : public ::testing::Test {
+class PaneFixture : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SUCCEEDED(m_com.Result()));
         ASSERT_EQ(0u, m_registration.RegisterExit()) << "regsvr32 failed";
         ASSERT_TRUE(FreePluginDll()) << "the plug-in DLL is loaded before the test: its count would not start at 0";
     }
 
-    HostOptions Options(std::vector<std::wstring> playlist = {}) const {
+    HostOptions Options(std::vector<std::wstring> playlist = {}) const
+    {
         HostOptions options;
         options.playlist = std::move(playlist);
-        options.paneWidth = 180;  // room for the whole 150x108 Reply button
+        options.paneWidth = 180; // room for the whole 150x108 Reply button
         options.paneHeight = 130;
         options.topmost = true;
         options.answerMessageBoxes = true;

@@ -11,17 +11,20 @@
 
 namespace {
 
-struct ItemRun {
+struct ItemRun
+{
     const char* name;
-    const char* items;     // M marked, U unmarked, made current one after the other
-    const char* expected;  // V Reply visible, H hidden, after each change
+    const char* items;    // M marked, U unmarked, made current one after the other
+    const char* expected; // V Reply visible, H hidden, after each change
 };
 
 void PrintTo(const ItemRun& run, std::ostream* os) { *os << run.items << " -> " << run.expected; }
 
-class ReplyAcrossItemChanges : public PaneFixture, public ::testing::WithParamInterface<ItemRun> {};
+class ReplyAcrossItemChanges : public PaneFixture, public ::testing::WithParamInterface<ItemRun>
+{};
 
-TEST_P(ReplyAcrossItemChanges, OnlyThe1st5th9thChangeJudgesTheNewItem) {
+TEST_P(ReplyAcrossItemChanges, OnlyThe1st5th9thChangeJudgesTheNewItem)
+{
     const ItemRun& run = GetParam();
     Player player;
     ASSERT_EQ(S_OK, player.Start(Options()));
@@ -53,11 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemRun{"AlternatingFromUnmarked", "UMUMUMUMU", "HHHHHHHHH"}),
     [](const ::testing::TestParamInfo<ItemRun>& info) { return std::string(info.param.name); });
 
-class Pane : public PaneFixture {
+class Pane : public PaneFixture
+{
 protected:
     // Starts the player on a marked item, so Reply shows, and rests the mouse on the pane away from
     // the buttons; gives back the Reply button and the point where the mouse rests.
-    void StartMarkedWithTheMouseAside(Player& player, HWND& reply, POINT& aside) {
+    void StartMarkedWithTheMouseAside(Player& player, HWND& reply, POINT& aside)
+    {
         ASSERT_EQ(S_OK, player.Start(Options({Marked(L"marked.wmv")})));
         reply = player.ReplyButton();
         ASSERT_TRUE(ReplyVisible(reply));
@@ -68,7 +73,8 @@ protected:
     }
 };
 
-TEST_F(Pane, ARealClickOnReplyStartsTheCompanionWithTheQuotedPath) {
+TEST_F(Pane, ARealClickOnReplyStartsTheCompanionWithTheQuotedPath)
+{
     std::wstring file = Marked(L"talk with blanks.wmv");
     Player player;
     ASSERT_EQ(S_OK, player.Start(Options({file})));
@@ -88,7 +94,8 @@ TEST_F(Pane, ARealClickOnReplyStartsTheCompanionWithTheQuotedPath) {
     EXPECT_EQ(SW_SHOWNORMAL, start.show);
 }
 
-TEST_F(Pane, ARealMouseClickWhereAHiddenReplyLiesStartsNothing) {
+TEST_F(Pane, ARealMouseClickWhereAHiddenReplyLiesStartsNothing)
+{
     Player player;
     ASSERT_EQ(S_OK, player.Start(Options({Plain(L"plain.wmv")})));
     HWND reply = player.ReplyButton();
@@ -106,7 +113,8 @@ TEST_F(Pane, ARealMouseClickWhereAHiddenReplyLiesStartsNothing) {
 }
 
 // Mean difference per channel between what the screen shows of the button and a bitmap.
-double Difference(const Pixels& screen, const Pixels& bitmap) {
+double Difference(const Pixels& screen, const Pixels& bitmap)
+{
     int w = screen.width < bitmap.width ? screen.width : bitmap.width;
     int h = screen.height < bitmap.height ? screen.height : bitmap.height;
     double total = 0;
@@ -119,11 +127,13 @@ double Difference(const Pixels& screen, const Pixels& bitmap) {
     return total / (3.0 * w * h);
 }
 
-struct Faces {
+struct Faces
+{
     Pixels normal, hot;
 };
 
-bool LoadFaces(Faces& faces) {
+bool LoadFaces(Faces& faces)
+{
     HMODULE module = GetModuleHandleW(kPluginDllName);
     CGdiObject<HBITMAP> normal(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(112), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     CGdiObject<HBITMAP> hot(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(111), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
@@ -131,7 +141,8 @@ bool LoadFaces(Faces& faces) {
 }
 
 // The pane paints itself black; once its corner is black on screen, the X server shows the pane.
-DWORD WaitForPaneOnScreen(HWND pane) {
+DWORD WaitForPaneOnScreen(HWND pane)
+{
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 5000) {
         RECT rc;
@@ -158,11 +169,13 @@ DWORD WaitForPaneOnScreen(HWND pane) {
     return INFINITE;
 }
 
-struct Look {
+struct Look
+{
     double toNormal, toHot;
 };
 
-Look LookOf(HWND reply, const wchar_t* keepAs) {
+Look LookOf(HWND reply, const wchar_t* keepAs)
+{
     RedrawWindow(reply, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     PumpFor(100);
     RECT rc;
@@ -178,7 +191,8 @@ Look LookOf(HWND reply, const wchar_t* keepAs) {
     return look;
 }
 
-TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
+TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112)
+{
     Player player;
     HWND reply = nullptr;
     POINT aside = {};
@@ -207,7 +221,8 @@ TEST_F(Pane, TheMouseOverReplyShowsBitmap111AndLeavingIt112) {
 }
 
 // The player repaints its whole window, children and frames included, e.g. after it was covered.
-TEST_F(Pane, TheReplyFaceSurvivesAFullRepaintOfThePlayerWindow) {
+TEST_F(Pane, TheReplyFaceSurvivesAFullRepaintOfThePlayerWindow)
+{
     Player player;
     HWND reply = nullptr;
     POINT aside = {};
@@ -225,7 +240,8 @@ TEST_F(Pane, TheReplyFaceSurvivesAFullRepaintOfThePlayerWindow) {
 }
 
 // The player frees unused libraries between plug-in lives; the next pane must draw as the first did.
-TEST_F(Pane, APaneDrawsAgainAfterThePluginDllWasFreedAndLoadedAgain) {
+TEST_F(Pane, APaneDrawsAgainAfterThePluginDllWasFreedAndLoadedAgain)
+{
     const bool freeBetween[] = {false, true};
     for (bool free : freeBetween) {
         for (int life = 0; life < 2; ++life) {
@@ -241,12 +257,14 @@ TEST_F(Pane, APaneDrawsAgainAfterThePluginDllWasFreedAndLoadedAgain) {
     }
 }
 
-struct PrintCase {
+struct PrintCase
+{
     double seconds;
     const char* fraction;
 };
 
-TEST_F(Pane, PrintCommandStartsTheFramePrinterHiddenWithTheFraction) {
+TEST_F(Pane, PrintCommandStartsTheFramePrinterHiddenWithTheFraction)
+{
     std::wstring file = Marked(L"print me.wmv");
     Player player;
     ASSERT_EQ(S_OK, player.Start(Options({file})));
@@ -263,4 +281,4 @@ TEST_F(Pane, PrintCommandStartsTheFramePrinterHiddenWithTheFraction) {
     }
 }
 
-}  // namespace
+} // namespace

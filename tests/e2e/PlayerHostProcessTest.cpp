@@ -9,21 +9,25 @@ namespace {
 
 std::wstring Quote(const std::wstring& s) { return L"\"" + s + L"\""; }
 
-ProcessResult RunHost(const std::wstring& arguments) {
+ProcessResult RunHost(const std::wstring& arguments)
+{
     return RunProcess(Quote(PlayerHostPath()) + L" " + arguments, 90000);
 }
 
-struct BadLine {
+struct BadLine
+{
     const char* name;
-    const wchar_t* arguments;  // %S: a script file with the given text
+    const wchar_t* arguments; // %S: a script file with the given text
     const char* script;
 };
 
 void PrintTo(const BadLine& bad, std::ostream* os) { *os << bad.name; }
 
-class PlayerHostCommandLine : public ::testing::TestWithParam<BadLine> {};
+class PlayerHostCommandLine : public ::testing::TestWithParam<BadLine>
+{};
 
-TEST_P(PlayerHostCommandLine, IsRefusedWithUsageAndExitCode2) {
+TEST_P(PlayerHostCommandLine, IsRefusedWithUsageAndExitCode2)
+{
     const BadLine& bad = GetParam();
     CTempFolder folder = MediaFolder();
     std::wstring arguments = bad.arguments;
@@ -34,7 +38,8 @@ TEST_P(PlayerHostCommandLine, IsRefusedWithUsageAndExitCode2) {
     }
     ProcessResult result = RunHost(arguments);
     ASSERT_TRUE(result.finished) << "PlayerHost " << Utf8(arguments) << " did not end";
-    EXPECT_EQ(2u, result.exitCode) << "PlayerHost " << Utf8(arguments) << "\n" << result.output;
+    EXPECT_EQ(2u, result.exitCode) << "PlayerHost " << Utf8(arguments) << "\n"
+                                   << result.output;
     EXPECT_NE(std::string::npos, result.output.find("usage: PlayerHost")) << result.output;
 }
 
@@ -53,9 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"NextWithArgument", L"--script", "next 2\n"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
-class PlayerHostScript : public PaneFixture {
+class PlayerHostScript : public PaneFixture
+{
 protected:
-    ProcessResult RunScript(const std::string& steps, const std::wstring& extra, std::vector<std::wstring> files) {
+    ProcessResult RunScript(const std::string& steps, const std::wstring& extra, std::vector<std::wstring> files)
+    {
         std::wstring script = m_folder.File(L"steps.txt");
         EXPECT_TRUE(WriteFileBytes(script, steps));
         std::wstring arguments = extra + L" --script " + Quote(script);
@@ -64,7 +71,8 @@ protected:
     }
 };
 
-bool ReadPngSize(const std::wstring& path, unsigned& width, unsigned& height) {
+bool ReadPngSize(const std::wstring& path, unsigned& width, unsigned& height)
+{
     CStdioFile file(_wfopen(path.c_str(), L"rb"));
     if (!file) return false;
     unsigned char head[24] = {};
@@ -77,10 +85,12 @@ bool ReadPngSize(const std::wstring& path, unsigned& width, unsigned& height) {
     return true;
 }
 
-TEST_F(PlayerHostScript, RunsTheStepsPressesReplyAndWritesAPngScreenshot) {
+TEST_F(PlayerHostScript, RunsTheStepsPressesReplyAndWritesAPngScreenshot)
+{
     std::wstring marked = Marked(L"scripted talk.wmv");
     std::wstring shot = m_folder.File(L"shot.png");
-    std::string steps = "expect-reply visible\nhover\nscreenshot " + Utf8(shot) + "\npress\nwait 500\n"
+    std::string steps = "expect-reply visible\nhover\nscreenshot " + Utf8(shot) +
+                        "\npress\nwait 500\n"
                         "next\nexpect-reply visible  # change 2 is not counted\n";
     ProcessResult result = RunScript(steps, L"--pane-size 180x130", {marked, Plain(L"plain.wmv")});
     ASSERT_TRUE(result.finished);
@@ -94,18 +104,21 @@ TEST_F(PlayerHostScript, RunsTheStepsPressesReplyAndWritesAPngScreenshot) {
     EXPECT_GE(height, 230u) << "the pane area below the controls is missing";
 
     std::vector<StandinStart> starts = m_companion.WaitForStarts(1);
-    ASSERT_EQ(1u, starts.size()) << "press started no companion\n" << result.output;
+    ASSERT_EQ(1u, starts.size()) << "press started no companion\n"
+                                 << result.output;
     EXPECT_EQ(Utf8(Quote(marked)), Utf8(starts[0].Arguments()));
 }
 
-TEST_F(PlayerHostScript, AnUnmetExpectationEndsWithExitCode1) {
+TEST_F(PlayerHostScript, AnUnmetExpectationEndsWithExitCode1)
+{
     ProcessResult result = RunScript("expect-reply visible\nwait 10\n", L"", {Plain(L"plain.wmv")});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(1u, result.exitCode) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("Reply is hidden, expected visible")) << result.output;
 }
 
-TEST_F(PlayerHostScript, WithWinesCoreTheRecreatedPaneJudgesEachItem) {
+TEST_F(PlayerHostScript, WithWinesCoreTheRecreatedPaneJudgesEachItem)
+{
     ProcessResult result = RunScript("expect-reply visible\nnext\nexpect-reply hidden\nprev\nexpect-reply visible\n",
                                      L"--wine-core", {Marked(L"one.wmv"), Plain(L"two.wmv")});
     ASSERT_TRUE(result.finished);
@@ -113,12 +126,14 @@ TEST_F(PlayerHostScript, WithWinesCoreTheRecreatedPaneJudgesEachItem) {
     EXPECT_NE(std::string::npos, result.output.find("no IWMPEvents")) << result.output;
 }
 
-struct FoundWindow {
+struct FoundWindow
+{
     DWORD pid;
     HWND hwnd;
 };
 
-BOOL CALLBACK FindHostWindow(HWND hwnd, LPARAM lParam) {
+BOOL CALLBACK FindHostWindow(HWND hwnd, LPARAM lParam)
+{
     auto* found = reinterpret_cast<FoundWindow*>(lParam);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
@@ -129,7 +144,8 @@ BOOL CALLBACK FindHostWindow(HWND hwnd, LPARAM lParam) {
     return FALSE;
 }
 
-TEST_F(PlayerHostScript, InteractiveRunClosedByItsWindowShutsThePluginDownAsThePlayerDoes) {
+TEST_F(PlayerHostScript, InteractiveRunClosedByItsWindowShutsThePluginDownAsThePlayerDoes)
+{
     std::wstring arguments = Quote(PlayerHostPath()) + L" " + Quote(Marked(L"marked.wmv"));
     HWND closed = nullptr;
     DWORD shownAt = 0;
@@ -139,16 +155,18 @@ TEST_F(PlayerHostScript, InteractiveRunClosedByItsWindowShutsThePluginDownAsTheP
         EnumWindows(&FindHostWindow, reinterpret_cast<LPARAM>(&found));
         if (!found.hwnd) return;
         if (!shownAt) shownAt = GetTickCount();
-        if (GetTickCount() - shownAt < 1000) return;  // let it finish starting
+        if (GetTickCount() - shownAt < 1000) return; // let it finish starting
         closed = found.hwnd;
         PostMessageW(closed, WM_CLOSE, 0, 0);
     });
-    ASSERT_NE(nullptr, closed) << "no PlayerHost window appeared\n" << result.output;
-    ASSERT_TRUE(result.finished) << "PlayerHost did not end after WM_CLOSE\n" << result.output;
+    ASSERT_NE(nullptr, closed) << "no PlayerHost window appeared\n"
+                               << result.output;
+    ASSERT_TRUE(result.finished) << "PlayerHost did not end after WM_CLOSE\n"
+                                 << result.output;
     EXPECT_EQ(0u, result.exitCode) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("Create: 0x00000000")) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("closing Vistrel Plugin: Destroy, SetCore(null), Release"))
         << result.output;
 }
 
-}  // namespace
+} // namespace

@@ -16,22 +16,26 @@ namespace {
 const std::wstring kEntryKey = std::wstring(kUIPluginsKey) + L"\\" + kPluginClsid;
 const std::wstring kClassKey = std::wstring(L"CLSID\\") + kPluginClsid;
 
-const PluginEntry* FindOurs(const std::vector<PluginEntry>& entries) {
+const PluginEntry* FindOurs(const std::vector<PluginEntry>& entries)
+{
     for (const auto& e : entries)
         if (_wcsicmp(e.clsidText.c_str(), kPluginClsid) == 0) return &e;
     return nullptr;
 }
 
-std::wstring ReadRegString(HKEY root, const std::wstring& path, const wchar_t* name) {
+std::wstring ReadRegString(HKEY root, const std::wstring& path, const wchar_t* name)
+{
     wchar_t buffer[1024] = L"";
     DWORD cb = sizeof buffer;
     if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &cb) != ERROR_SUCCESS) return L"<absent>";
     return buffer;
 }
 
-class Registration : public ::testing::Test {
+class Registration : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SUCCEEDED(m_com.Result()));
         RunRegsvr32(true);
     }
@@ -39,7 +43,8 @@ protected:
     CComApartment m_com;
 };
 
-TEST_F(Registration, Regsvr32WritesTheClassAndTheUIPluginsEntry) {
+TEST_F(Registration, Regsvr32WritesTheClassAndTheUIPluginsEntry)
+{
     ASSERT_EQ(0u, RunRegsvr32(false)) << "regsvr32 /s of " << Utf8(PluginDllPath());
 
     EXPECT_EQ("DravlinPlugin Class", Utf8(ReadRegString(HKEY_CLASSES_ROOT, kClassKey, nullptr)));
@@ -58,7 +63,8 @@ TEST_F(Registration, Regsvr32WritesTheClassAndTheUIPluginsEntry) {
               Utf8(ReadRegString(HKEY_LOCAL_MACHINE, kEntryKey, L"Description")));
 }
 
-TEST_F(Registration, DiscoveredThroughUIPluginsAsASettingsAreaPluginWithResolvedNames) {
+TEST_F(Registration, DiscoveredThroughUIPluginsAsASettingsAreaPluginWithResolvedNames)
+{
     EXPECT_EQ(nullptr, FindOurs(FindUIPlugins())) << "listed before registration";
     ASSERT_EQ(0u, RunRegsvr32(false));
 
@@ -71,7 +77,8 @@ TEST_F(Registration, DiscoveredThroughUIPluginsAsASettingsAreaPluginWithResolved
     EXPECT_EQ("Description of Vistrel Plugin ", Utf8(ours->description));
 }
 
-TEST_F(Registration, CreatedByClassIdAnswersTheDefaultSizeAndReleasesToZero) {
+TEST_F(Registration, CreatedByClassIdAnswersTheDefaultSizeAndReleasesToZero)
+{
     ASSERT_EQ(0u, RunRegsvr32(false));
     const PluginEntry* ours = nullptr;
     std::vector<PluginEntry> entries = FindUIPlugins();
@@ -86,7 +93,8 @@ TEST_F(Registration, CreatedByClassIdAnswersTheDefaultSizeAndReleasesToZero) {
     EXPECT_EQ(0u, slot.LastReleaseCount()) << "the object outlived the player's last Release";
 }
 
-TEST_F(Registration, UnregistrationRemovesTheKeysKeepsTheSharedOnesAndTheDllUnloads) {
+TEST_F(Registration, UnregistrationRemovesTheKeysKeepsTheSharedOnesAndTheDllUnloads)
+{
     ASSERT_EQ(0u, RunRegsvr32(false));
     {
         std::vector<PluginEntry> entries = FindUIPlugins();
@@ -111,7 +119,8 @@ TEST_F(Registration, UnregistrationRemovesTheKeysKeepsTheSharedOnesAndTheDllUnlo
     EXPECT_EQ(nullptr, FindOurs(FindUIPlugins()));
 }
 
-TEST_F(Registration, TheAddRemoveBroadcastMakesARunningPlayerReloadItsList) {
+TEST_F(Registration, TheAddRemoveBroadcastMakesARunningPlayerReloadItsList)
+{
     Player player;
     ASSERT_EQ(S_OK, player.Start(HostOptions{}));
     EXPECT_TRUE(player.Plugins().empty());
@@ -131,9 +140,11 @@ TEST_F(Registration, TheAddRemoveBroadcastMakesARunningPlayerReloadItsList) {
 }
 
 // A UIPlugins entry whose class is not registered, removed again at the end.
-class UnregisteredClassEntry {
+class UnregisteredClassEntry
+{
 public:
-    UnregisteredClassEntry() {
+    UnregisteredClassEntry()
+    {
         DWORD caps = 0x4;
         m_written = RegSetKeyValueW(HKEY_LOCAL_MACHINE, m_key.c_str(), L"Capabilities", REG_DWORD, &caps, 4);
     }
@@ -145,7 +156,8 @@ private:
     LONG m_written;
 };
 
-TEST_F(Registration, APluginThatFailsToLoadIsReportedWithItsHresultAndTheOthersLoad) {
+TEST_F(Registration, APluginThatFailsToLoadIsReportedWithItsHresultAndTheOthersLoad)
+{
     ASSERT_EQ(0u, RunRegsvr32(false));
     UnregisteredClassEntry bogus;
     ASSERT_EQ(ERROR_SUCCESS, bogus.Written());
@@ -162,9 +174,10 @@ TEST_F(Registration, APluginThatFailsToLoadIsReportedWithItsHresultAndTheOthersL
     ProcessResult host = RunProcess(L"\"" + PlayerHostPath() + L"\" --script \"" + script + L"\"");
     EXPECT_EQ(0u, host.exitCode) << host.output;
     EXPECT_NE(std::string::npos, host.output.find("failed to load: CoCreateInstance/IWMPPluginUI gave 0x80040154"))
-        << "REGDB_E_CLASSNOTREG not reported:\n" << host.output;
+        << "REGDB_E_CLASSNOTREG not reported:\n"
+        << host.output;
     EXPECT_NE(std::string::npos, host.output.find("Create: 0x00000000")) << "our plug-in did not get its pane:\n"
-                                                                        << host.output;
+                                                                         << host.output;
 }
 
-}  // namespace
+} // namespace

@@ -16,18 +16,21 @@ namespace {
 const std::wstring kClassServerKey = std::wstring(L"CLSID\\") + kPluginClsid + L"\\InprocServer32";
 const std::wstring kEntryKey = std::wstring(kUIPluginsKey) + L"\\" + kPluginClsid;
 
-enum class Bits { x86, x64 };
+enum class Bits { x86,
+                  x64 };
 
 const char* Name(Bits bits) { return bits == Bits::x64 ? "64-bit" : "32-bit"; }
 REGSAM ViewOf(Bits bits) { return bits == Bits::x64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
 Bits Other(Bits bits) { return bits == Bits::x64 ? Bits::x86 : Bits::x64; }
 
-std::wstring DllOf(Bits bits) {
+std::wstring DllOf(Bits bits)
+{
     return bits == Bits::x64 ? PluginDllPath() : HostPath(Wide(DRAVLIN_X86_PLUGIN_DLL));
 }
 
 // The 64-bit regsvr32 lives in the system folder, the 32-bit one in the WOW64 folder.
-std::wstring Regsvr32Of(Bits bits) {
+std::wstring Regsvr32Of(Bits bits)
+{
     wchar_t folder[MAX_PATH] = L"";
     if (bits == Bits::x64)
         GetSystemDirectoryW(folder, MAX_PATH);
@@ -36,13 +39,15 @@ std::wstring Regsvr32Of(Bits bits) {
     return std::wstring(folder) + L"\\regsvr32.exe";
 }
 
-DWORD RunRegsvr32Of(Bits bits, bool unregister) {
+DWORD RunRegsvr32Of(Bits bits, bool unregister)
+{
     std::wstring line = L"\"" + Regsvr32Of(bits) + L"\" /s " + (unregister ? L"/u " : L"") + L"\"" + DllOf(bits) + L"\"";
     return RunProcess(line).exitCode;
 }
 
 // The key's default (or named) string in one view, or "<absent>".
-std::wstring ReadInView(Bits view, HKEY root, const std::wstring& path, const wchar_t* name = nullptr) {
+std::wstring ReadInView(Bits view, HKEY root, const std::wstring& path, const wchar_t* name = nullptr)
+{
     CRegKey key = OpenKey(root, path, KEY_QUERY_VALUE | ViewOf(view));
     if (!key) return L"<absent>";
     wchar_t buffer[1024] = L"";
@@ -51,12 +56,14 @@ std::wstring ReadInView(Bits view, HKEY root, const std::wstring& path, const wc
     return status == ERROR_SUCCESS ? buffer : L"<no value>";
 }
 
-bool ExistsInView(Bits view, HKEY root, const std::wstring& path) {
+bool ExistsInView(Bits view, HKEY root, const std::wstring& path)
+{
     return static_cast<bool>(OpenKey(root, path, KEY_QUERY_VALUE | ViewOf(view)));
 }
 
 // Says what one view holds of the registration, for failures that show both views at once.
-void ExpectRegisteredIn(Bits view, Bits dll) {
+void ExpectRegisteredIn(Bits view, Bits dll)
+{
     std::wstring server = ReadInView(view, HKEY_CLASSES_ROOT, kClassServerKey);
     EXPECT_EQ(0, _wcsicmp(server.c_str(), DllOf(dll).c_str()))
         << Name(view) << " view: InprocServer32 expected " << Utf8(DllOf(dll)) << ", seen " << Utf8(server);
@@ -66,36 +73,42 @@ void ExpectRegisteredIn(Bits view, Bits dll) {
         << Name(view) << " view: no UIPlugins entry HKLM\\" << Utf8(kEntryKey);
 }
 
-void ExpectNotRegisteredIn(Bits view) {
+void ExpectNotRegisteredIn(Bits view)
+{
     EXPECT_FALSE(ExistsInView(view, HKEY_CLASSES_ROOT, kClassServerKey))
         << Name(view) << " view holds InprocServer32 " << Utf8(ReadInView(view, HKEY_CLASSES_ROOT, kClassServerKey));
     EXPECT_FALSE(ExistsInView(view, HKEY_LOCAL_MACHINE, kEntryKey)) << Name(view) << " view holds the UIPlugins entry";
 }
 
-class RegistryViews : public ::testing::TestWithParam<Bits> {
+class RegistryViews : public ::testing::TestWithParam<Bits>
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SUCCEEDED(m_com.Result()));
         RunRegsvr32Of(Bits::x64, true);
         RunRegsvr32Of(Bits::x86, true);
         ExpectNotRegisteredIn(Bits::x64);
         ExpectNotRegisteredIn(Bits::x86);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         RunRegsvr32Of(Bits::x64, true);
         RunRegsvr32Of(Bits::x86, true);
     }
     CComApartment m_com;
 };
 
-TEST_P(RegistryViews, Regsvr32OfEachBitnessWritesOnlyItsOwnView) {
+TEST_P(RegistryViews, Regsvr32OfEachBitnessWritesOnlyItsOwnView)
+{
     Bits bits = GetParam();
     ASSERT_EQ(0u, RunRegsvr32Of(bits, false)) << Utf8(Regsvr32Of(bits)) << " /s " << Utf8(DllOf(bits));
     ExpectRegisteredIn(bits, bits);
     ExpectNotRegisteredIn(Other(bits));
 }
 
-TEST_P(RegistryViews, UnregisteringOneBitnessLeavesTheOtherViewAlone) {
+TEST_P(RegistryViews, UnregisteringOneBitnessLeavesTheOtherViewAlone)
+{
     Bits bits = GetParam();
     ASSERT_EQ(0u, RunRegsvr32Of(Bits::x64, false));
     ASSERT_EQ(0u, RunRegsvr32Of(Bits::x86, false));
@@ -114,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Bitness, RegistryViews, ::testing::Values(Bits::x64, Bi
 
 // With both registered, the 64-bit player finds the plug-in in its list and CoCreateInstance loads
 // the x64 DLL, never the 32-bit one registered beside it.
-TEST(RegistryViewsPlayer, A64BitPlayerLoadsTheX64DllWhenBothAreRegistered) {
+TEST(RegistryViewsPlayer, A64BitPlayerLoadsTheX64DllWhenBothAreRegistered)
+{
     CComApartment com;
     ASSERT_TRUE(SUCCEEDED(com.Result()));
     ASSERT_EQ(0u, RunRegsvr32Of(Bits::x86, false));
@@ -143,4 +157,4 @@ TEST(RegistryViewsPlayer, A64BitPlayerLoadsTheX64DllWhenBothAreRegistered) {
     EXPECT_EQ(0u, RunRegsvr32Of(Bits::x86, true));
 }
 
-}  // namespace
+} // namespace

@@ -9,31 +9,37 @@
 
 namespace {
 
-struct Figures {
+struct Figures
+{
     DWORD gdi, user, handles;
 };
 
-Figures Now() {
+Figures Now()
+{
     Figures f{GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), 0};
     GetProcessHandleCount(GetCurrentProcess(), &f.handles);
     return f;
 }
 
-void PrintFigures(const char* what, const Figures& before, const Figures& after) {
+void PrintFigures(const char* what, const Figures& before, const Figures& after)
+{
     printf("%s: GDI objects %lu -> %lu, USER objects %lu -> %lu, handles %lu -> %lu (Wine answers 0 here)\n", what,
            before.gdi, after.gdi, before.user, after.user, before.handles, after.handles);
 }
 
-size_t CountAlive(const std::vector<HGDIOBJ>& objects) {
+size_t CountAlive(const std::vector<HGDIOBJ>& objects)
+{
     size_t alive = 0;
     for (HGDIOBJ h : objects)
         if (GetObjectType(h) != 0) ++alive;
     return alive;
 }
 
-class Soak : public PaneFixture {
+class Soak : public PaneFixture
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PaneFixture::SetUp();
         if (HasFatalFailure()) return;
         for (auto& entry : FindUIPlugins())
@@ -56,7 +62,8 @@ protected:
     std::wstring m_marked, m_plain;
 };
 
-TEST_F(Soak, TwoHundredPluginLivesGiveBackEveryWindowGdiObjectAndReference) {
+TEST_F(Soak, TwoHundredPluginLivesGiveBackEveryWindowGdiObjectAndReference)
+{
     ASSERT_EQ(S_OK, m_core->MakeCurrent(m_marked, 120));
     const long heldBefore = m_core->HeldReferences();
     const Figures before = Now();
@@ -91,9 +98,10 @@ TEST_F(Soak, TwoHundredPluginLivesGiveBackEveryWindowGdiObjectAndReference) {
     }
     const Figures after = Now();
     PrintFigures("200 plug-in lives", before, after);
-    printf("200 plug-in lives: %d GDI objects made by the plug-in and checked destroyed, %d still alive; "
-           "windows left %d; core references left in %d cycles\n",
-           objectsMade, objectsLeft, windowsLeft, referencesLeft);
+    printf(
+        "200 plug-in lives: %d GDI objects made by the plug-in and checked destroyed, %d still alive; "
+        "windows left %d; core references left in %d cycles\n",
+        objectsMade, objectsLeft, windowsLeft, referencesLeft);
     EXPECT_EQ(0, notShown);
     EXPECT_EQ(0, notReleased);
     EXPECT_EQ(0, windowsLeft);
@@ -104,7 +112,8 @@ TEST_F(Soak, TwoHundredPluginLivesGiveBackEveryWindowGdiObjectAndReference) {
     EXPECT_EQ(heldBefore, m_core->HeldReferences());
 }
 
-TEST_F(Soak, AThousandItemChangesKeepJudgingEveryFourthAndLeakNothing) {
+TEST_F(Soak, AThousandItemChangesKeepJudgingEveryFourthAndLeakNothing)
+{
     const long heldBefore = m_core->HeldReferences();
     const Figures before = Now();
     PluginSlot slot(m_entry);
@@ -142,10 +151,11 @@ TEST_F(Soak, AThousandItemChangesKeepJudgingEveryFourthAndLeakNothing) {
     slot.Unload();
     const Figures after = Now();
     PrintFigures("1000 item changes", before, after);
-    printf("1000 item changes: %d wrong Reply states, %d objects made while painting (%d alive), "
-           "%u pane objects (%u alive after Destroy), core references %ld -> %ld\n",
-           wrong, paintObjects, paintObjectsLeft, static_cast<unsigned>(paneObjects.size()),
-           static_cast<unsigned>(CountAlive(paneObjects)), heldBefore, m_core->HeldReferences());
+    printf(
+        "1000 item changes: %d wrong Reply states, %d objects made while painting (%d alive), "
+        "%u pane objects (%u alive after Destroy), core references %ld -> %ld\n",
+        wrong, paintObjects, paintObjectsLeft, static_cast<unsigned>(paneObjects.size()),
+        static_cast<unsigned>(CountAlive(paneObjects)), heldBefore, m_core->HeldReferences());
     EXPECT_EQ(0, wrong) << first;
     EXPECT_EQ(0, paintObjectsLeft) << "painting leaked GDI objects";
     EXPECT_GE(paneObjects.size(), 2u) << "the Reply bitmaps were not seen being loaded";
@@ -155,4 +165,4 @@ TEST_F(Soak, AThousandItemChangesKeepJudgingEveryFourthAndLeakNothing) {
     EXPECT_EQ(heldBefore, m_core->HeldReferences()) << "core references not given back";
 }
 
-}  // namespace
+} // namespace

@@ -7,9 +7,11 @@
 
 namespace {
 
-class WineCore : public PaneFixture {
+class WineCore : public PaneFixture
+{
 protected:
-    HostOptions WineOptions(std::vector<std::wstring> playlist, bool recreate) const {
+    HostOptions WineOptions(std::vector<std::wstring> playlist, bool recreate) const
+    {
         HostOptions options = Options(std::move(playlist));
         options.wineCore = true;
         options.recreatePaneOnChange = recreate;
@@ -17,7 +19,8 @@ protected:
     }
 };
 
-TEST_F(WineCore, SetCoreReportsTheMissingEventPointAndTheRecreatedPaneFollowsEachItem) {
+TEST_F(WineCore, SetCoreReportsTheMissingEventPointAndTheRecreatedPaneFollowsEachItem)
+{
     Player player;
     ASSERT_EQ(S_OK, player.Start(WineOptions({Marked(L"one.wmv"), Plain(L"two.wmv"), Marked(L"three.wmv")}, true)));
     ASSERT_EQ(1u, player.Plugins().size());
@@ -37,7 +40,8 @@ TEST_F(WineCore, SetCoreReportsTheMissingEventPointAndTheRecreatedPaneFollowsEac
     EXPECT_TRUE(FreePluginDll()) << "Wine's core or the host kept the plug-in DLL in use";
 }
 
-TEST_F(WineCore, WithoutEventsAKeptPaneKeepsTheStateItsCreateGave) {
+TEST_F(WineCore, WithoutEventsAKeptPaneKeepsTheStateItsCreateGave)
+{
     Player player;
     std::wstring marked = Marked(L"one.wmv");
     ASSERT_EQ(S_OK, player.Start(WineOptions({marked, Plain(L"two.wmv")}, false)));
@@ -54,7 +58,8 @@ TEST_F(WineCore, WithoutEventsAKeptPaneKeepsTheStateItsCreateGave) {
     EXPECT_TRUE(ReplyVisible(player.ReplyButton())) << "a new pane's Create did not judge the marked current item";
 }
 
-TEST_F(WineCore, ReplyAndPrintReachTheCurrentMediaOfWinesCore) {
+TEST_F(WineCore, ReplyAndPrintReachTheCurrentMediaOfWinesCore)
+{
     std::wstring file = Marked(L"wine talk.wmv");
     Player player;
     ASSERT_EQ(S_OK, player.Start(WineOptions({file}, true)));
@@ -76,4 +81,4 @@ TEST_F(WineCore, ReplyAndPrintReachTheCurrentMediaOfWinesCore) {
     EXPECT_EQ(SW_HIDE, starts[1].show);
 }
 
-}  // namespace
+} // namespace

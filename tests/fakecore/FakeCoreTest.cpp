@@ -130,8 +130,7 @@ TEST(FakeCore, AdviseHoldsTheSinkUntilUnadviseWithItsCookie)
     EXPECT_EQ(core.eventPoint.dwCookieToGive, dwCookie);
     EXPECT_EQ(1, sink.cRef);
 
-    for (int iSlot = 1; iSlot <= 45; ++iSlot)
-    {
+    for (int iSlot = 1; iSlot <= 45; ++iSlot) {
         EXPECT_TRUE(core.eventPoint.FireSlot(iSlot));
         EXPECT_EQ(iSlot, sink.iLastSlot) << "slot " << iSlot;
     }

@@ -11,7 +11,7 @@ namespace {
 const COLORREF red = RGB(255, 0, 0);
 const COLORREF blue = RGB(0, 0, 255);
 
-const ImageButton &RecordOf(HWND button)
+const ImageButton& RecordOf(HWND button)
 {
     int i = FindImageButton(button);
     EXPECT_NE(i, -1) << "the button has no record";
@@ -35,13 +35,11 @@ TEST(SubclassImageButton, RefusesNullAndButtonsThatAreNotOwnerDrawn)
     struct Case
     {
         DWORD type;
-        const char *name;
+        const char* name;
     };
-    const Case cases[] = {{BS_PUSHBUTTON, "push"}, {BS_DEFPUSHBUTTON, "default push"}, {BS_CHECKBOX, "check box"},
-                          {BS_GROUPBOX, "group box"}, {BS_AUTORADIOBUTTON, "radio"}, {BS_PUSHBOX, "push box"}};
+    const Case cases[] = {{BS_PUSHBUTTON, "push"}, {BS_DEFPUSHBUTTON, "default push"}, {BS_CHECKBOX, "check box"}, {BS_GROUPBOX, "group box"}, {BS_AUTORADIOBUTTON, "radio"}, {BS_PUSHBOX, "push box"}};
     ButtonWindows windows(80, 30, "owner");
-    for (const Case &c : cases)
-    {
+    for (const Case& c : cases) {
         HWND plain = windows.AddButton(10, 50, 80, 30, c.name, WS_CHILD | c.type);
         LONG_PTR before = ProcOf(plain);
         EXPECT_FALSE(SubclassImageButton(plain)) << c.name;
@@ -69,11 +67,10 @@ TEST(SubclassImageButton, MakesAnOwnerDrawnButtonAnImageButton)
     EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(button, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));
 
     ASSERT_EQ(imageButtons.size(), 1u);
-    const ImageButton &r = imageButtons[0];
+    const ImageButton& r = imageButtons[0];
     EXPECT_EQ(r.hwnd, button);
     EXPECT_EQ(r.cursor, LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
-    EXPECT_TRUE(!r.normalBitmap && !r.disabledBitmap && !r.hotBitmap && !r.normalIcon && !r.disabledIcon &&
-                !r.hotIcon && !r.usesIcons && !r.hot && !r.pressed && !r.imageWidth && !r.imageHeight)
+    EXPECT_TRUE(!r.normalBitmap && !r.disabledBitmap && !r.hotBitmap && !r.normalIcon && !r.disabledIcon && !r.hotIcon && !r.usesIcons && !r.hot && !r.pressed && !r.imageWidth && !r.imageHeight)
         << "a new record is zero but for hwnd and cursor";
     EXPECT_EQ(windows.Paint(Canvas(80, 30, 0), 0).CtlType, UINT(ODT_BUTTON)) << "painting a bare button";
 }
@@ -202,7 +199,7 @@ TEST_F(ImageSetters, GenerateDerivesFromTheNormalImageOfTheSameCall)
 
     HBITMAP second = MakeSolidBitmap(30, 10, blue);
     ASSERT_TRUE(SetImageButtonBitmaps(button(), second, IMAGE_GENERATE_DISABLED, IMAGE_GENERATE_HOT));
-    const ImageButton &r = RecordOf(button());
+    const ImageButton& r = RecordOf(button());
     EXPECT_EQ(PixelOf(r.disabledBitmap, 0, 0), GrayColor(blue)) << "saw " << Describe(PixelOf(r.disabledBitmap, 0, 0));
     EXPECT_EQ(PixelOf(r.hotBitmap, 29, 9), LightenColor(blue));
     EXPECT_EQ(InfoOf(r.hotBitmap).bmWidth, 30);
@@ -252,7 +249,7 @@ TEST_F(ImageSetters, SizesFollowTheNormalBitmapOrTheIconDefault)
     ASSERT_TRUE(SubclassImageButton(other.button()));
     HICON icon = MakeSolidIcon(32, 32, red);
     ASSERT_TRUE(SetImageButtonIcons(other.button(), icon, IMAGE_GENERATE_DISABLED, IMAGE_GENERATE_HOT));
-    const ImageButton &r = RecordOf(other.button());
+    const ImageButton& r = RecordOf(other.button());
     EXPECT_TRUE(r.usesIcons);
     EXPECT_EQ(r.imageWidth, 16) << "an icon button without a size is drawn 16 x 16";
     EXPECT_EQ(r.imageHeight, 16);
@@ -264,7 +261,7 @@ TEST_F(ImageSetters, LoadedIconsKeepTheGivenSize)
 {
     ASSERT_TRUE(LoadImageButtonIcons(button(), GetModuleHandleA(nullptr), 301, IMAGE_GENERATE_DISABLED,
                                      IMAGE_GENERATE_HOT, 24, 20));
-    const ImageButton &r = RecordOf(button());
+    const ImageButton& r = RecordOf(button());
     EXPECT_EQ(r.imageWidth, 24);
     EXPECT_EQ(r.imageHeight, 20);
     ASSERT_NE(r.normalIcon, nullptr);
@@ -282,7 +279,7 @@ TEST_F(ImageSetters, LoadedIconsKeepTheGivenSize)
 TEST_F(ImageSetters, LoadedBitmapsComeFromTheModule)
 {
     ASSERT_TRUE(LoadImageButtonBitmapsFromProcess(button(), 201, IMAGE_GENERATE_DISABLED, 202));
-    const ImageButton &r = RecordOf(button());
+    const ImageButton& r = RecordOf(button());
     EXPECT_EQ(r.imageWidth, 20);
     EXPECT_EQ(r.imageHeight, 14);
     EXPECT_EQ(PixelOf(r.normalBitmap, 0, 0), RGB(200, 30, 60));
@@ -296,13 +293,13 @@ TEST_F(ImageSetters, FailedBitmapLoadReleasesWhatItLoadedAndTheRecordForgetsIt)
     DestroyRecorder recorder;
     ASSERT_TRUE(recorder.installed());
 
-    EXPECT_FALSE(LoadImageButtonBitmaps(button(), exe, 201, IMAGE_KEEP, 202 /* hot */ ));
+    EXPECT_FALSE(LoadImageButtonBitmaps(button(), exe, 201, IMAGE_KEEP, 202 /* hot */));
     ASSERT_EQ(recorder.Deleted().size(), 2u) << "the normal and hot bitmaps that the call loaded";
     HGDIOBJ loadedNormal = recorder.Deleted()[0];
     HGDIOBJ loadedHot = recorder.Deleted()[1];
     EXPECT_FALSE(Alive(loadedNormal));
     EXPECT_FALSE(Alive(loadedHot));
-    const ImageButton &r = RecordOf(button());
+    const ImageButton& r = RecordOf(button());
     EXPECT_EQ(r.normalBitmap, nullptr) << "the record still holds a released bitmap";
     EXPECT_EQ(r.hotBitmap, nullptr);
 
@@ -428,7 +425,7 @@ TEST(ImageButtonParent, DisablingTheParentResetsTheFlagsOfItsButtons)
     ButtonWindows b(80, 30, "b");
     for (HWND w : {a.button(), a2, b.button()})
         ASSERT_TRUE(SubclassImageButton(w));
-    for (ImageButton &r : imageButtons)
+    for (ImageButton& r : imageButtons)
         r.hot = r.pressed = TRUE;
 
     EnableWindow(a.parent(), FALSE);
@@ -436,7 +433,7 @@ TEST(ImageButtonParent, DisablingTheParentResetsTheFlagsOfItsButtons)
     EXPECT_FALSE(RecordOf(a2).hot || RecordOf(a2).pressed);
     EXPECT_TRUE(RecordOf(b.button()).hot && RecordOf(b.button()).pressed) << "another parent's button changed";
 
-    for (ImageButton &r : imageButtons)
+    for (ImageButton& r : imageButtons)
         r.hot = r.pressed = TRUE;
     EnableWindow(a.parent(), TRUE);
     EXPECT_TRUE(RecordOf(a.button()).hot) << "enabling resets nothing";

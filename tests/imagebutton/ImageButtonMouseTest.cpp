@@ -81,8 +81,8 @@ protected:
     std::string State() const
     {
         Flags f = FlagsOf(windows.button());
-        return "hot " + std::to_string(f.hot) + ", pressed " + std::to_string(f.pressed) + ", capture " +
-               (GetCapture() == windows.button() ? "button" : GetCapture() ? "other" : "none");
+        return "hot " + std::to_string(f.hot) + ", pressed " + std::to_string(f.pressed) + ", capture " + (GetCapture() == windows.button() ? "button" : GetCapture() ? "other"
+                                                                                                                                                                      : "none");
     }
 
     ButtonWindows windows;
@@ -132,7 +132,7 @@ TEST_F(MouseTracking, ReleasingOutsideSendsNoClick)
     SendMouse(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(WaitFor(FALSE, FALSE, nullptr)) << State();
     PumpFor(100);
-    for (const auto &command : ParentCommands())
+    for (const auto& command : ParentCommands())
         EXPECT_NE(command.first, BN_CLICKED) << "a click was reported for a release outside the button";
 }
 
@@ -164,8 +164,7 @@ TEST_F(MouseTracking, SetCursorShowsTheRecordsCursorWhateverTheHitTest)
 
     ASSERT_TRUE(SetImageButtonCursor(b, cross));
     const WORD hitTests[] = {HTCLIENT, HTBORDER, HTNOWHERE, static_cast<WORD>(HTERROR)};
-    for (WORD hit : hitTests)
-    {
+    for (WORD hit : hitTests) {
         SetCursor(arrow);
         EXPECT_EQ(SendMessageA(b, WM_SETCURSOR, reinterpret_cast<WPARAM>(b), MAKELPARAM(hit, WM_MOUSEMOVE)), 1)
             << "hit test " << hit;

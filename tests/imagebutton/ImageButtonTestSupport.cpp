@@ -7,7 +7,7 @@ namespace ibtest {
 
 namespace {
 
-HBITMAP MakeTopDownDib(HDC dc, int width, int height, DWORD **ppBits)
+HBITMAP MakeTopDownDib(HDC dc, int width, int height, DWORD** ppBits)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -16,17 +16,16 @@ HBITMAP MakeTopDownDib(HDC dc, int width, int height, DWORD **ppBits)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
+    void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    *ppBits = static_cast<DWORD *>(bits);
+    *ppBits = static_cast<DWORD*>(bits);
     return dib;
 }
 
 } // namespace
 
 Canvas::Canvas(int width, int height, COLORREF fill)
-    : m_width(width), m_height(height), m_dc(CreateCompatibleDC(nullptr)), m_bits(nullptr),
-      m_dib(MakeTopDownDib(m_dc.Get(), width, height, &m_bits)), m_selection(m_dc.Get(), m_dib.Get())
+    : m_width(width), m_height(height), m_dc(CreateCompatibleDC(nullptr)), m_bits(nullptr), m_dib(MakeTopDownDib(m_dc.Get(), width, height, &m_bits)), m_selection(m_dc.Get(), m_dib.Get())
 {
     DWORD value = GetBValue(fill) | (GetGValue(fill) << 8) | (GetRValue(fill) << 16);
     for (int i = 0; i < width * height; ++i)
@@ -51,10 +50,8 @@ int Canvas::Count(COLORREF color) const
 RECT Canvas::BoundsOf(COLORREF color) const
 {
     RECT r = {m_width, m_height, -1, -1};
-    for (int y = 0; y < m_height; ++y)
-    {
-        for (int x = 0; x < m_width; ++x)
-        {
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) {
             if (At(x, y) != color)
                 continue;
             r.left = x < r.left ? x : r.left;
@@ -72,19 +69,19 @@ std::vector<DWORD> Canvas::Pixels() const
 {
     GdiFlush();
     std::vector<DWORD> pixels(m_bits, m_bits + m_width * m_height);
-    for (DWORD &p : pixels)
+    for (DWORD& p : pixels)
         p &= 0xFFFFFF;
     return pixels;
 }
 
-bool Canvas::SameAs(const Canvas &other) const
+bool Canvas::SameAs(const Canvas& other) const
 {
     return Pixels() == other.Pixels();
 }
 
 static std::vector<std::pair<WORD, WORD>> parentCommands;
 
-std::vector<std::pair<WORD, WORD>> &ParentCommands()
+std::vector<std::pair<WORD, WORD>>& ParentCommands()
 {
     return parentCommands;
 }
@@ -96,12 +93,11 @@ LRESULT CALLBACK TestParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-static const char *RegisterParentClass()
+static const char* RegisterParentClass()
 {
     static const char name[] = "ImageButtonTestParent";
     static bool registered = false;
-    if (!registered)
-    {
+    if (!registered) {
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = TestParentProc;
@@ -114,7 +110,7 @@ static const char *RegisterParentClass()
     return name;
 }
 
-ButtonWindows::ButtonWindows(int width, int height, const char *caption, DWORD extraStyle, bool visible)
+ButtonWindows::ButtonWindows(int width, int height, const char* caption, DWORD extraStyle, bool visible)
     : m_button(nullptr), m_width(width), m_height(height)
 {
     m_parent.Reset(CreateWindowExA(0, RegisterParentClass(), "image button test",
@@ -123,7 +119,7 @@ ButtonWindows::ButtonWindows(int width, int height, const char *caption, DWORD e
     m_button = AddButton(10, 10, width, height, caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | extraStyle);
 }
 
-HWND ButtonWindows::AddButton(int x, int y, int width, int height, const char *caption, DWORD style)
+HWND ButtonWindows::AddButton(int x, int y, int width, int height, const char* caption, DWORD style)
 {
     static int nextId = 2001;
     return CreateWindowExA(0, "BUTTON", caption, style, x, y, width, height, m_parent.Get(),
@@ -131,12 +127,12 @@ HWND ButtonWindows::AddButton(int x, int y, int width, int height, const char *c
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-DRAWITEMSTRUCT ButtonWindows::Paint(const Canvas &canvas, UINT itemState) const
+DRAWITEMSTRUCT ButtonWindows::Paint(const Canvas& canvas, UINT itemState) const
 {
     return PaintButton(m_button, canvas, itemState);
 }
 
-DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas &canvas, UINT itemState) const
+DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas& canvas, UINT itemState) const
 {
     DRAWITEMSTRUCT dis = {};
     dis.CtlType = ODT_BUTTON;
@@ -154,7 +150,7 @@ DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas &canvas, UIN
 }
 
 // Writes the pixels, row by row from the top, into a bitmap that is not selected into any DC.
-static void FillPixels(HBITMAP bitmap, int width, int height, const std::vector<COLORREF> &pixels)
+static void FillPixels(HBITMAP bitmap, int width, int height, const std::vector<COLORREF>& pixels)
 {
     CMemoryDc dc(CreateCompatibleDC(nullptr));
     CSelection selection(dc.Get(), bitmap);
@@ -163,7 +159,7 @@ static void FillPixels(HBITMAP bitmap, int width, int height, const std::vector<
             SetPixel(dc.Get(), x, y, pixels[y * width + x]);
 }
 
-HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> &pixels, int bitsPerPixel)
+HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF>& pixels, int bitsPerPixel)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -172,7 +168,7 @@ HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> 
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
     info.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
+    void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap)
         return nullptr;
@@ -185,7 +181,7 @@ HBITMAP MakeSolidBitmap(int width, int height, COLORREF color, int bitsPerPixel)
     return MakeBitmapFromPixels(width, height, std::vector<COLORREF>(width * height, color), bitsPerPixel);
 }
 
-HICON MakeIconFromPixels(int width, int height, const std::vector<COLORREF> &pixels, BOOL isIcon,
+HICON MakeIconFromPixels(int width, int height, const std::vector<COLORREF>& pixels, BOOL isIcon,
                          DWORD xHotspot, DWORD yHotspot)
 {
     CGdiObject<HBITMAP> color(CreateCompatibleBitmap(CScreenDc().Get(), width, height));
@@ -242,8 +238,8 @@ COLORREF IconColorAt(HICON icon, int x, int y)
     return PixelOf(color.Get(), x, y);
 }
 
-typedef BOOL(WINAPI *DeleteObjectProc)(HGDIOBJ);
-typedef BOOL(WINAPI *DestroyIconProc)(HICON);
+typedef BOOL(WINAPI* DeleteObjectProc)(HGDIOBJ);
+typedef BOOL(WINAPI* DestroyIconProc)(HICON);
 static DeleteObjectProc realDeleteObject;
 static DestroyIconProc realDestroyIcon;
 static std::vector<HGDIOBJ> deletedObjects;
@@ -263,8 +259,8 @@ static BOOL WINAPI CountingDestroyIcon(HICON icon)
 
 // Replacing the executable's import slots catches every call that the linked-in module makes.
 DestroyRecorder::DestroyRecorder()
-    : m_deleteObject(GetModuleHandleA(nullptr), "DeleteObject", reinterpret_cast<void *>(CountingDeleteObject)),
-      m_destroyIcon(GetModuleHandleA(nullptr), "DestroyIcon", reinterpret_cast<void *>(CountingDestroyIcon))
+    : m_deleteObject(GetModuleHandleA(nullptr), "DeleteObject", reinterpret_cast<void*>(CountingDeleteObject)),
+      m_destroyIcon(GetModuleHandleA(nullptr), "DestroyIcon", reinterpret_cast<void*>(CountingDestroyIcon))
 {
     deletedObjects.clear();
     destroyedIcons.clear();
@@ -290,12 +286,12 @@ int DestroyRecorder::TimesDestroyed(HICON icon) const
     return n;
 }
 
-const std::vector<HGDIOBJ> &DestroyRecorder::Deleted() const
+const std::vector<HGDIOBJ>& DestroyRecorder::Deleted() const
 {
     return deletedObjects;
 }
 
-const std::vector<HICON> &DestroyRecorder::Destroyed() const
+const std::vector<HICON>& DestroyRecorder::Destroyed() const
 {
     return destroyedIcons;
 }
@@ -304,11 +300,9 @@ static std::vector<std::pair<HWND, AfterDestroy>> watched;
 
 static LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam)
 {
-    const CWPRETSTRUCT *ret = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
-    if (code == HC_ACTION && ret->message == WM_DESTROY)
-    {
-        for (auto &w : watched)
-        {
+    const CWPRETSTRUCT* ret = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && ret->message == WM_DESTROY) {
+        for (auto& w : watched) {
             if (w.first != ret->hwnd)
                 continue;
             w.second.seen = true;
@@ -335,7 +329,7 @@ DestroyWatcher::~DestroyWatcher()
 
 AfterDestroy DestroyWatcher::Of(HWND hwnd) const
 {
-    for (const auto &w : watched)
+    for (const auto& w : watched)
         if (w.first == hwnd)
             return w.second;
     return AfterDestroy{false, 0, nullptr};

@@ -20,8 +20,8 @@ class Canvas
 {
 public:
     Canvas(int width, int height, COLORREF fill);
-    Canvas(const Canvas &) = delete;
-    Canvas &operator=(const Canvas &) = delete;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
     HDC dc() const { return m_dc.Get(); }
     int width() const { return m_width; }
@@ -30,14 +30,14 @@ public:
     int Count(COLORREF color) const;
     // Bounding box of all pixels of this colour; empty (0,0,0,0) if there are none.
     RECT BoundsOf(COLORREF color) const;
-    bool SameAs(const Canvas &other) const;
+    bool SameAs(const Canvas& other) const;
     std::vector<DWORD> Pixels() const;
 
 private:
     int m_width;
     int m_height;
     CMemoryDc m_dc;
-    DWORD *m_bits;
+    DWORD* m_bits;
     CGdiObject<HBITMAP> m_dib;
     CSelection m_selection;
 };
@@ -46,14 +46,14 @@ private:
 class ButtonWindows
 {
 public:
-    ButtonWindows(int width, int height, const char *caption, DWORD extraStyle = 0, bool visible = false);
+    ButtonWindows(int width, int height, const char* caption, DWORD extraStyle = 0, bool visible = false);
     HWND parent() const { return m_parent.Get(); }
     HWND button() const { return m_button; }
-    HWND AddButton(int x, int y, int width, int height, const char *caption, DWORD style);
+    HWND AddButton(int x, int y, int width, int height, const char* caption, DWORD style);
 
     // Sends WM_DRAWITEM for the button to the parent; rcItem is the button's client size.
-    DRAWITEMSTRUCT Paint(const Canvas &canvas, UINT itemState) const;
-    DRAWITEMSTRUCT PaintButton(HWND button, const Canvas &canvas, UINT itemState) const;
+    DRAWITEMSTRUCT Paint(const Canvas& canvas, UINT itemState) const;
+    DRAWITEMSTRUCT PaintButton(HWND button, const Canvas& canvas, UINT itemState) const;
 
 private:
     COwnedWindow m_parent;
@@ -64,12 +64,12 @@ private:
 
 LRESULT CALLBACK TestParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_COMMAND messages seen by TestParentProc: (notification code, control id).
-std::vector<std::pair<WORD, WORD>> &ParentCommands();
+std::vector<std::pair<WORD, WORD>>& ParentCommands();
 
 HBITMAP MakeSolidBitmap(int width, int height, COLORREF color, int bitsPerPixel = 24);
-HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF> &pixels, int bitsPerPixel = 24);
+HBITMAP MakeBitmapFromPixels(int width, int height, const std::vector<COLORREF>& pixels, int bitsPerPixel = 24);
 HICON MakeSolidIcon(int width, int height, COLORREF color);
-HICON MakeIconFromPixels(int width, int height, const std::vector<COLORREF> &pixels,
+HICON MakeIconFromPixels(int width, int height, const std::vector<COLORREF>& pixels,
                          BOOL isIcon = TRUE, DWORD xHotspot = 0, DWORD yHotspot = 0);
 COLORREF PixelOf(HBITMAP bitmap, int x, int y);
 BITMAP InfoOf(HBITMAP bitmap);
@@ -84,8 +84,8 @@ public:
     ~DestroyRecorder();
     int TimesDeleted(HGDIOBJ object) const;
     int TimesDestroyed(HICON icon) const;
-    const std::vector<HGDIOBJ> &Deleted() const;
-    const std::vector<HICON> &Destroyed() const;
+    const std::vector<HGDIOBJ>& Deleted() const;
+    const std::vector<HICON>& Destroyed() const;
     bool installed() const { return m_deleteObject.Applied() && m_destroyIcon.Applied(); }
 
 private:

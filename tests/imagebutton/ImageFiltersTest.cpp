@@ -16,8 +16,7 @@ struct ChannelCase
 TEST(LightenColor, MovesEachChannelFortyPercentTowardWhite)
 {
     const ChannelCase cases[] = {{0, 102}, {50, 132}, {100, 162}, {128, 178}, {200, 222}, {254, 254}, {255, 255}};
-    for (const ChannelCase &c : cases)
-    {
+    for (const ChannelCase& c : cases) {
         EXPECT_EQ(LightenColor(RGB(c.in, 0, 0)), RGB(c.out, 102, 102)) << "red " << int(c.in);
         EXPECT_EQ(LightenColor(RGB(0, c.in, 0)), RGB(102, c.out, 102)) << "green " << int(c.in);
         EXPECT_EQ(LightenColor(RGB(255, 255, c.in)), RGB(255, 255, c.out)) << "blue " << int(c.in);
@@ -35,14 +34,17 @@ TEST(GrayColor, GivesTheLightenedTruncatedLuma)
     {
         COLORREF in;
         BYTE out;
-        const char *name;
+        const char* name;
     };
     const Case cases[] = {
-        {RGB(255, 255, 255), 255, "white"}, {RGB(0, 0, 0), 102, "black"},
-        {RGB(255, 0, 0), 147, "red (luma 76)"}, {RGB(0, 255, 0), 191, "green (luma 149)"},
-        {RGB(0, 0, 255), 119, "blue (luma 29)"}, {RGB(128, 128, 128), 178, "gray 128 (luma truncates to 127)"},
+        {RGB(255, 255, 255), 255, "white"},
+        {RGB(0, 0, 0), 102, "black"},
+        {RGB(255, 0, 0), 147, "red (luma 76)"},
+        {RGB(0, 255, 0), 191, "green (luma 149)"},
+        {RGB(0, 0, 255), 119, "blue (luma 29)"},
+        {RGB(128, 128, 128), 178, "gray 128 (luma truncates to 127)"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(GrayColor(c.in), RGB(c.out, c.out, c.out)) << c.name << ": saw " << Describe(GrayColor(c.in));
 }
 
@@ -75,15 +77,14 @@ TEST(MakeFilteredBitmap, ResultHasTheSourceSizeInTheScreenFormat)
 
 TEST(MakeFilteredBitmap, FiltersEveryPixelBlackIncluded)
 {
-    const std::vector<COLORREF> pixels = {RGB(0, 0, 0),   RGB(255, 255, 255), RGB(255, 0, 0),
-                                          RGB(0, 255, 0), RGB(0, 0, 255),     RGB(128, 128, 128)};
+    const std::vector<COLORREF> pixels = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0),
+                                          RGB(0, 255, 0), RGB(0, 0, 255), RGB(128, 128, 128)};
     const BYTE gray[] = {102, 255, 147, 191, 119, 178};
     HBITMAP source = MakeBitmapFromPixels(3, 2, pixels);
     HBITMAP grayed = MakeFilteredBitmap(source, GrayColor);
     HBITMAP lightened = MakeFilteredBitmap(source, LightenColor);
     ASSERT_TRUE(grayed && lightened);
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         COLORREF seen = PixelOf(grayed, i % 3, i / 3);
         EXPECT_EQ(seen, RGB(gray[i], gray[i], gray[i])) << "gray at pixel " << i << ", saw " << Describe(seen);
     }

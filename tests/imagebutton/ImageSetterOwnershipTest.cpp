@@ -12,8 +12,7 @@ using namespace ibtest;
 namespace {
 
 // What a call passes in one slot: no image, one of three test images, or the keep code.
-enum Arg
-{
+enum Arg {
     None,
     A,
     B,
@@ -30,7 +29,7 @@ struct Call
 
 struct Case
 {
-    const char *name;
+    const char* name;
     Call first;
     Call second;
     bool secondSucceeds;
@@ -51,9 +50,9 @@ const Case cases[] = {
     {"a failing call gives back the same hot image", {A, None, C}, {A, Keep, C}, false, {}},
 };
 
-const char *const slotNames[3] = {"normal", "disabled", "hot"};
+const char* const slotNames[3] = {"normal", "disabled", "hot"};
 
-std::string Where(const Case &c, const char *slot)
+std::string Where(const Case& c, const char* slot)
 {
     return std::string(c.name) + ": the " + slot + " slot";
 }
@@ -64,11 +63,12 @@ struct Bitmaps
     static Handle Make(COLORREF color) { return MakeSolidBitmap(8, 8, color); }
     static bool Alive(Handle h) { return GetObjectType(h) == OBJ_BITMAP; }
     static BOOL Set(HWND button, Handle n, Handle d, Handle h) { return SetImageButtonBitmaps(button, n, d, h); }
-    static Handle Slot(const ImageButton &r, int k)
+    static Handle Slot(const ImageButton& r, int k)
     {
-        return k == 0 ? r.normalBitmap : k == 1 ? r.disabledBitmap : r.hotBitmap;
+        return k == 0 ? r.normalBitmap : k == 1 ? r.disabledBitmap
+                                                : r.hotBitmap;
     }
-    static int Times(const DestroyRecorder &recorder, Handle h) { return recorder.TimesDeleted(h); }
+    static int Times(const DestroyRecorder& recorder, Handle h) { return recorder.TimesDeleted(h); }
     static void Free(Handle h) { DeleteObject(h); }
 };
 
@@ -86,16 +86,17 @@ struct Icons
         return true;
     }
     static BOOL Set(HWND button, Handle n, Handle d, Handle h) { return SetImageButtonIcons(button, n, d, h); }
-    static Handle Slot(const ImageButton &r, int k)
+    static Handle Slot(const ImageButton& r, int k)
     {
-        return k == 0 ? r.normalIcon : k == 1 ? r.disabledIcon : r.hotIcon;
+        return k == 0 ? r.normalIcon : k == 1 ? r.disabledIcon
+                                              : r.hotIcon;
     }
-    static int Times(const DestroyRecorder &recorder, Handle h) { return recorder.TimesDestroyed(h); }
+    static int Times(const DestroyRecorder& recorder, Handle h) { return recorder.TimesDestroyed(h); }
     static void Free(Handle h) { DestroyIcon(h); }
 };
 
 template <typename Kind>
-void RunCase(const Case &c)
+void RunCase(const Case& c)
 {
     typedef typename Kind::Handle Handle;
     ButtonWindows windows(100, 40, "owned");
@@ -122,8 +123,7 @@ void RunCase(const Case &c)
 
     int i = FindImageButton(button);
     ASSERT_NE(i, -1) << c.name;
-    for (int k = 0; k < 3; ++k)
-    {
+    for (int k = 0; k < 3; ++k) {
         Handle held = Kind::Slot(imageButtons[i], k);
         if (held) {
             EXPECT_TRUE(Kind::Alive(held)) << Where(c, slotNames[k]) << ": expected a live image, saw a destroyed one";
@@ -131,8 +131,7 @@ void RunCase(const Case &c)
     }
 
     DestroyWindow(button);
-    for (int k = 0; k < 3; ++k)
-    {
+    for (int k = 0; k < 3; ++k) {
         if (!used[k])
             continue;
         const int expected = c.callerKeeps[k] ? 0 : 1;
@@ -143,8 +142,7 @@ void RunCase(const Case &c)
             EXPECT_TRUE(Kind::Alive(images[k])) << c.name << ": the caller's image " << char('A' + k) << " was destroyed";
         }
     }
-    for (int k = 0; k < 3; ++k)
-    {
+    for (int k = 0; k < 3; ++k) {
         if (!used[k] || c.callerKeeps[k])
             Kind::Free(images[k]);
     }
@@ -152,13 +150,13 @@ void RunCase(const Case &c)
 
 TEST(ImageSetterOwnership, BitmapsHeldByTheRecordStayAliveAndAreDestroyedOnce)
 {
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         RunCase<Bitmaps>(c);
 }
 
 TEST(ImageSetterOwnership, IconsHeldByTheRecordStayAliveAndAreDestroyedOnce)
 {
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         RunCase<Icons>(c);
 }
 

@@ -14,13 +14,13 @@ const COLORREF normalColor = RGB(200, 30, 60);
 const COLORREF disabledColor = RGB(90, 160, 90);
 const COLORREF hotColor = RGB(30, 60, 220);
 
-ImageButton &RecordOf(HWND button)
+ImageButton& RecordOf(HWND button)
 {
     return imageButtons[FindImageButton(button)];
 }
 
 // The caption width the classic style measures: DrawText's extent, as on the item's DC.
-int MeasureCaption(const std::string &caption, int height)
+int MeasureCaption(const std::string& caption, int height)
 {
     Canvas scratch(1, 1, 0);
     RECT r = {0, 0, 1, height};
@@ -36,10 +36,9 @@ POINT ExpectedImageOrigin(int width, int height, int imageWidth, int imageHeight
     return POINT{textLeft - imageWidth - 3, height / 2 - imageHeight / 2};
 }
 
-std::string Show(const RECT &r)
+std::string Show(const RECT& r)
 {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
 }
 
 TEST(ClassicPaint, FaceAndRaisedEdges)
@@ -54,16 +53,20 @@ TEST(ClassicPaint, FaceAndRaisedEdges)
     {
         int x, y;
         int sysColor;
-        const char *what;
+        const char* what;
     };
     const Probe probes[] = {
         {60, 20, COLOR_BTNFACE, "face"},
-        {0, 20, COLOR_3DLIGHT, "outer left"},      {1, 20, COLOR_BTNHIGHLIGHT, "inner left"},
-        {60, 0, COLOR_3DLIGHT, "outer top"},       {60, 1, COLOR_BTNHIGHLIGHT, "inner top"},
-        {119, 20, COLOR_3DDKSHADOW, "outer right"}, {118, 20, COLOR_BTNSHADOW, "inner right"},
-        {60, 39, COLOR_3DDKSHADOW, "outer bottom"}, {60, 38, COLOR_BTNSHADOW, "inner bottom"},
+        {0, 20, COLOR_3DLIGHT, "outer left"},
+        {1, 20, COLOR_BTNHIGHLIGHT, "inner left"},
+        {60, 0, COLOR_3DLIGHT, "outer top"},
+        {60, 1, COLOR_BTNHIGHLIGHT, "inner top"},
+        {119, 20, COLOR_3DDKSHADOW, "outer right"},
+        {118, 20, COLOR_BTNSHADOW, "inner right"},
+        {60, 39, COLOR_3DDKSHADOW, "outer bottom"},
+        {60, 38, COLOR_BTNSHADOW, "inner bottom"},
     };
-    for (const Probe &p : probes)
+    for (const Probe& p : probes)
         EXPECT_EQ(canvas.At(p.x, p.y), GetSysColor(p.sysColor))
             << p.what << ": expected " << Describe(GetSysColor(p.sysColor)) << ", saw " << Describe(canvas.At(p.x, p.y));
     EXPECT_EQ(canvas.Count(backdrop), 0) << "the face must cover the whole item";
@@ -106,7 +109,7 @@ TEST(ClassicPaint, PressedWithoutHotIsTheRaisedLook)
     EXPECT_EQ(canvas.At(0, 20), GetSysColor(COLOR_3DLIGHT));
 }
 
-int CountInside(const Canvas &canvas, COLORREF color)
+int CountInside(const Canvas& canvas, COLORREF color)
 {
     int n = 0;
     for (int y = 2; y < canvas.height() - 2; ++y)
@@ -138,7 +141,7 @@ TEST(ClassicPaint, DisabledCaptionIsGray135)
 
 struct ImageCase
 {
-    const char *name;
+    const char* name;
     UINT itemState;
     BOOL hot;
     bool withDisabled;
@@ -159,8 +162,7 @@ const ImageCase imageCases[] = {
 template <class Image, class MakeSolid>
 void ExpectImageFollowsTable(BOOL (*setImages)(HWND, Image, Image, Image), MakeSolid makeSolid, int cx, int cy)
 {
-    for (const ImageCase &c : imageCases)
-    {
+    for (const ImageCase& c : imageCases) {
         ButtonWindows windows(120, 40, "Go");
         ASSERT_TRUE(SubclassImageButton(windows.button()));
         ASSERT_TRUE(setImages(windows.button(), makeSolid(cx, cy, normalColor),
@@ -188,8 +190,7 @@ TEST(ClassicPaint, IconFollowsTheImageTable)
 
 TEST(ClassicPaint, DisabledWithoutDisabledImageIsEmbossed)
 {
-    for (bool icons : {false, true})
-    {
+    for (bool icons : {false, true}) {
         ButtonWindows windows(120, 40, "");
         ASSERT_TRUE(SubclassImageButton(windows.button()));
         if (icons)
@@ -200,7 +201,7 @@ TEST(ClassicPaint, DisabledWithoutDisabledImageIsEmbossed)
         windows.Paint(plain, 0);
         Canvas disabled(120, 40, backdrop);
         windows.Paint(disabled, ODS_DISABLED);
-        const char *kind = icons ? "icon" : "bitmap";
+        const char* kind = icons ? "icon" : "bitmap";
 
         EXPECT_EQ(plain.Count(normalColor), 256) << kind;
         EXPECT_EQ(disabled.Count(normalColor), 0) << kind << ": the normal image is drawn as it is";
@@ -217,7 +218,7 @@ TEST(ClassicPaint, DisabledWithoutDisabledImageIsEmbossed)
 struct LayoutCase
 {
     int width, height, imageWidth, imageHeight;
-    const char *caption;
+    const char* caption;
 };
 
 TEST(ClassicPaint, ImageStandsWhereTheLayoutFormulasPutIt)
@@ -229,8 +230,7 @@ TEST(ClassicPaint, ImageStandsWhereTheLayoutFormulasPutIt)
         {100, 40, 20, 14, "WWWWWWWWWWWWWWWWWWWWWWWW"}, // caption at the limit: laid out 100 - 20 - 8 wide
         {60, 30, 10, 10, "Much too long a caption"},
     };
-    for (const LayoutCase &c : cases)
-    {
+    for (const LayoutCase& c : cases) {
         ButtonWindows windows(c.width, c.height, c.caption);
         ASSERT_TRUE(SubclassImageButton(windows.button()));
         ASSERT_TRUE(SetImageButtonBitmaps(windows.button(), MakeSolidBitmap(c.imageWidth, c.imageHeight, normalColor),
@@ -251,12 +251,11 @@ TEST(ClassicPaint, CaptionAloneIsCentredAndLimited)
     struct Case
     {
         int width;
-        const char *caption;
+        const char* caption;
         bool limited;
     };
     const Case cases[] = {{120, "Go", false}, {121, "Centre me", false}, {60, "WWWWWWWWWWWWWWWW", true}};
-    for (const Case &c : cases)
-    {
+    for (const Case& c : cases) {
         ButtonWindows windows(c.width, 30, c.caption);
         ASSERT_TRUE(SubclassImageButton(windows.button()));
         Canvas canvas(c.width, 30, backdrop);

@@ -14,7 +14,7 @@ namespace {
 const COLORREF backdrop = RGB(255, 0, 255);
 const COLORREF normalColor = RGB(200, 30, 60);
 
-ImageButton &RecordOf(HWND button)
+ImageButton& RecordOf(HWND button)
 {
     return imageButtons[FindImageButton(button)];
 }
@@ -27,7 +27,7 @@ protected:
 };
 
 // The face alone, as the theme draws it for one state.
-void DrawReferenceFace(const Canvas &canvas, int state)
+void DrawReferenceFace(const Canvas& canvas, int state)
 {
     RECT rc = {0, 0, canvas.width(), canvas.height()};
     themeLibrary.DrawThemeBackground(buttonTheme, canvas.dc(), BP_PUSHBUTTON, state, &rc, nullptr);
@@ -41,8 +41,7 @@ TEST_F(ThemedPaint, SubclassingLoadsTheLibraryAndOpensAButtonTheme)
     ASSERT_TRUE(SubclassImageButton(windows.button()));
     EXPECT_TRUE(IsThemeLibraryLoaded());
     EXPECT_EQ(themeLibrary.module, GetModuleHandleA("uxtheme.dll"));
-    EXPECT_TRUE(themeLibrary.OpenThemeData && themeLibrary.DrawThemeBackground && themeLibrary.CloseThemeData &&
-                themeLibrary.DrawThemeText && themeLibrary.GetThemeTextExtent);
+    EXPECT_TRUE(themeLibrary.OpenThemeData && themeLibrary.DrawThemeBackground && themeLibrary.CloseThemeData && themeLibrary.DrawThemeText && themeLibrary.GetThemeTextExtent);
     EXPECT_NE(buttonTheme, nullptr) << "Wine's active visual style should give a Button theme";
 }
 
@@ -59,7 +58,7 @@ TEST_F(ThemedPaint, EachStateDrawsItsThemeFace)
 {
     struct Case
     {
-        const char *name;
+        const char* name;
         BOOL hot, pressed;
         UINT itemState;
         int state;
@@ -77,8 +76,7 @@ TEST_F(ThemedPaint, EachStateDrawsItsThemeFace)
     ButtonWindows windows(120, 40, "");
     ASSERT_TRUE(SubclassImageButton(windows.button()));
     ASSERT_NE(buttonTheme, nullptr);
-    for (const Case &c : cases)
-    {
+    for (const Case& c : cases) {
         RecordOf(windows.button()).hot = c.hot;
         RecordOf(windows.button()).pressed = c.pressed;
         Canvas painted(120, 40, backdrop);
@@ -160,7 +158,7 @@ TEST_F(ThemedPaint, ClassicFallbackWhenNoThemeOpens)
     HMODULE uxtheme = LoadLibraryA("uxtheme.dll");
     ASSERT_NE(uxtheme, nullptr);
     auto setWindowTheme =
-        reinterpret_cast<SetWindowThemeProc>(reinterpret_cast<void *>(GetProcAddress(uxtheme, "SetWindowTheme")));
+        reinterpret_cast<SetWindowThemeProc>(reinterpret_cast<void*>(GetProcAddress(uxtheme, "SetWindowTheme")));
     ASSERT_NE(setWindowTheme, nullptr);
 
     ButtonWindows windows(120, 40, "");

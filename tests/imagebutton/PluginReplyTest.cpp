@@ -31,15 +31,14 @@ protected:
 
     void TearDown() override
     {
-        if (plugin)
-        {
+        if (plugin) {
             plugin->Destroy();
             plugin.Reset();
         }
         host.Reset();
     }
 
-    DRAWITEMSTRUCT PaintReply(const Canvas &canvas)
+    DRAWITEMSTRUCT PaintReply(const Canvas& canvas)
     {
         DRAWITEMSTRUCT dis = {};
         dis.CtlType = ODT_BUTTON;
@@ -54,7 +53,7 @@ protected:
     }
 
     // The 150 x 108 face fills the button; with the caption limit the image stands one pixel right.
-    ::testing::AssertionResult ShowsBitmap(const Canvas &canvas, int id)
+    ::testing::AssertionResult ShowsBitmap(const Canvas& canvas, int id)
     {
         CGdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(LoadImageA(dll, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
         if (!bitmap)
@@ -64,16 +63,13 @@ protected:
         CSelection selection(dc, bitmap.Get());
         int wrong = 0;
         std::string first;
-        for (int y = 0; y < 108; ++y)
-        {
-            for (int x = 0; x + 1 < 150; ++x)
-            {
+        for (int y = 0; y < 108; ++y) {
+            for (int x = 0; x + 1 < 150; ++x) {
                 COLORREF expected = GetPixel(dc, x, y);
                 if (canvas.At(x + 1, y) == expected)
                     continue;
                 if (!wrong++)
-                    first = "at (" + std::to_string(x + 1) + ", " + std::to_string(y) + ") expected " +
-                            Describe(expected) + ", saw " + Describe(canvas.At(x + 1, y));
+                    first = "at (" + std::to_string(x + 1) + ", " + std::to_string(y) + ") expected " + Describe(expected) + ", saw " + Describe(canvas.At(x + 1, y));
             }
         }
         if (wrong)

@@ -24,7 +24,8 @@ const std::wstring kInstalled64 = L"DravlinPlugin.dll, Sentrik.dll, SentrikPartn
 const WORD kMachineX86 = 0x014c;
 const WORD kMachineX64 = 0x8664;
 
-std::wstring FromEnvironment(const char* name) {
+std::wstring FromEnvironment(const char* name)
+{
     const char* value = std::getenv(name);
     return value && *value ? WinePath(value) : L"";
 }
@@ -38,14 +39,16 @@ std::wstring OutsideX64Dir() { return OutsideTestInstallDir() + L"\\x64"; }
 std::wstring PartnerTestX64Dir() { return ProgramFiles64Dir() + L"\\Vistrel Plugin (installer tests, partner)"; }
 
 // The machine field of a PE image's file header; 0 when the file is not one.
-WORD Machine(const std::vector<char>& image) {
+WORD Machine(const std::vector<char>& image)
+{
     if (image.size() < 0x40 || image[0] != 'M' || image[1] != 'Z') return 0;
     DWORD peOffset = *reinterpret_cast<const DWORD*>(&image[0x3c]);
     if (peOffset + 6 > image.size() || std::string(&image[peOffset], 4) != std::string("PE\0\0", 4)) return 0;
     return *reinterpret_cast<const WORD*>(&image[peOffset + 4]);
 }
 
-std::string Hex(WORD w) {
+std::string Hex(WORD w)
+{
     char sz[8];
     wsprintfA(sz, "0x%04x", w);
     return sz;
@@ -54,12 +57,14 @@ std::string Hex(WORD w) {
 const REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
 const char* ViewName(REGSAM view) { return view == KEY_WOW64_64KEY ? "64-bit view" : "32-bit view"; }
 
-std::optional<std::wstring> ServerIn(REGSAM view) {
+std::optional<std::wstring> ServerIn(REGSAM view)
+{
     return ReadString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", nullptr, view);
 }
 
 // Nothing of the plug-in in either view and no uninstall entry; the lists that held it are still there.
-void ExpectNoKeysLeft() {
+void ExpectNoKeysLeft()
+{
     for (REGSAM view : kViews) {
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view))
             << "left behind in the " << ViewName(view) << ": HKCR\\" << Utf8(kClassKey);
@@ -72,14 +77,17 @@ void ExpectNoKeysLeft() {
     }
 }
 
-void ExpectFolderGone(const std::wstring& dir) {
+void ExpectFolderGone(const std::wstring& dir)
+{
     EXPECT_FALSE(FileExists(dir)) << "folder left behind: " << Utf8(dir) << " holding ["
                                   << Utf8(Joined(FolderEntries(dir))) << "]";
 }
 
-class Installer64Test : public ::testing::Test {
+class Installer64Test : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(IsWow64()) << "these tests need a 64-bit prefix, and IsWow64Process says this is not one";
         ASSERT_FALSE(ProgramFiles64Dir().empty()) << "no ProgramW6432 in the environment";
         ASSERT_FALSE(Probe64Exe().empty()) << "DRAVLIN_X64_PROBE_EXE is not set";
@@ -97,12 +105,13 @@ protected:
 
 // --- Where the files go -----------------------------------------------------------------------------
 
-struct FolderCase {
+struct FolderCase
+{
     const char* name;
-    std::wstring (*dirGiven)();  // the /D= folder; null for setup's default
+    std::wstring (*dirGiven)(); // the /D= folder; null for setup's default
     std::wstring (*dir32)();
     std::wstring (*dir64)();
-    const wchar_t* entries32;  // what the 32-bit folder holds, sorted
+    const wchar_t* entries32; // what the 32-bit folder holds, sorted
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
@@ -116,15 +125,18 @@ const FolderCase kFolderCases[] = {
      L"DravlinPlugin.dll, Sentrik.dll, uninstall.exe, x64"},
 };
 
-class Installer64FolderTest : public Installer64Test, public ::testing::WithParamInterface<FolderCase> {
+class Installer64FolderTest : public Installer64Test, public ::testing::WithParamInterface<FolderCase>
+{
 protected:
-    RunResult Install() const {
+    RunResult Install() const
+    {
         const FolderCase& c = GetParam();
         return c.dirGiven ? InstallSilently(c.dirGiven()) : InstallSilentlyToDefault();
     }
 };
 
-TEST_P(Installer64FolderTest, SilentInstallPutsEachBitnessIntoItsOwnFolder) {
+TEST_P(Installer64FolderTest, SilentInstallPutsEachBitnessIntoItsOwnFolder)
+{
     const FolderCase& c = GetParam();
     const std::wstring dir32 = c.dir32(), dir64 = c.dir64();
     RunResult r = Install();
@@ -133,7 +145,8 @@ TEST_P(Installer64FolderTest, SilentInstallPutsEachBitnessIntoItsOwnFolder) {
     EXPECT_EQ(Utf8(Joined(FolderEntries(dir32))), Utf8(c.entries32)) << "the 32-bit folder " << Utf8(dir32);
     EXPECT_EQ(Utf8(Joined(FolderEntries(dir64))), Utf8(kInstalled64)) << "the x64 folder " << Utf8(dir64);
 
-    struct {
+    struct
+    {
         std::wstring built, installed;
         WORD machine;
     } copies[] = {
@@ -160,7 +173,8 @@ TEST_P(Installer64FolderTest, SilentInstallPutsEachBitnessIntoItsOwnFolder) {
               dir32);
 }
 
-TEST_P(Installer64FolderTest, SilentUninstallRemovesBothFoldersAndBothRegistrations) {
+TEST_P(Installer64FolderTest, SilentUninstallRemovesBothFoldersAndBothRegistrations)
+{
     const FolderCase& c = GetParam();
     RunResult install = Install();
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
@@ -183,12 +197,14 @@ INSTANTIATE_TEST_SUITE_P(Folders, Installer64FolderTest, ::testing::ValuesIn(kFo
 
 // --- Each plug-in in its own registry view ---------------------------------------------------------
 
-TEST_F(Installer64Test, SilentInstallRegistersEachPluginInItsOwnView) {
+TEST_F(Installer64Test, SilentInstallRegistersEachPluginInItsOwnView)
+{
     RunResult r = InstallSilently(TestInstallDir());
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
     EXPECT_GE(r.notices, 2) << "WMPlayer_PluginAddRemove broadcasts seen during setup: one per plug-in expected";
 
-    struct {
+    struct
+    {
         REGSAM view;
         std::wstring dir, probe;
     } registrations[] = {
@@ -219,7 +235,8 @@ TEST_F(Installer64Test, SilentInstallRegistersEachPluginInItsOwnView) {
     }
 }
 
-TEST_F(Installer64Test, SilentInstallWritesItsUninstallEntryInThe32BitViewOnly) {
+TEST_F(Installer64Test, SilentInstallWritesItsUninstallEntryInThe32BitViewOnly)
+{
     RunResult r = InstallSilently(TestInstallDir());
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
 
@@ -233,7 +250,8 @@ TEST_F(Installer64Test, SilentInstallWritesItsUninstallEntryInThe32BitViewOnly) 
 
 // --- A second setup --------------------------------------------------------------------------------
 
-TEST_F(Installer64Test, SecondInstallIntoAnotherFolderMovesBothFolders) {
+TEST_F(Installer64Test, SecondInstallIntoAnotherFolderMovesBothFolders)
+{
     RunResult first = InstallSilently(TestInstallDir());
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
     const std::wstring other32 = OtherTestInstallDir();
@@ -251,9 +269,11 @@ TEST_F(Installer64Test, SecondInstallIntoAnotherFolderMovesBothFolders) {
 
 // A 64-bit player with the plug-in loaded, or a running partner, keeps an x64 file open: a second
 // setup into the same folders cannot replace it, says so, and leaves the first installation working.
-class Installer64InUseTest : public Installer64Test, public ::testing::WithParamInterface<const wchar_t*> {};
+class Installer64InUseTest : public Installer64Test, public ::testing::WithParamInterface<const wchar_t*>
+{};
 
-TEST_P(Installer64InUseTest, SecondInstallFailsAndKeepsTheFirstInstallation) {
+TEST_P(Installer64InUseTest, SecondInstallFailsAndKeepsTheFirstInstallation)
+{
     RunResult first = InstallSilently(TestInstallDir());
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
     const std::wstring inUse = TestX64Dir() + L"\\" + GetParam();
@@ -281,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(X64Files, Installer64InUseTest, ::testing::Values(L"Dra
 // --- Uninstalling on 64-bit Windows ----------------------------------------------------------------
 
 // The x64 folder is the user's too: a file of the user's own keeps it, and only that file is left.
-TEST_F(Installer64Test, SilentUninstallKeepsAFileTheUserPutIntoTheX64Folder) {
+TEST_F(Installer64Test, SilentUninstallKeepsAFileTheUserPutIntoTheX64Folder)
+{
     RunResult install = InstallSilently(TestInstallDir());
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     const std::wstring userFile = TestX64Dir() + L"\\my notes.txt";
@@ -293,14 +314,15 @@ TEST_F(Installer64Test, SilentUninstallKeepsAFileTheUserPutIntoTheX64Folder) {
     EXPECT_EQ(r.exitCode, 0u) << Describe(r);
 
     EXPECT_EQ(Utf8(Joined(FolderEntries(TestX64Dir()))), "my notes.txt") << "what is left in "
-                                                                           << Utf8(TestX64Dir());
+                                                                         << Utf8(TestX64Dir());
     const std::vector<char> kept = ReadFileBytes(userFile);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), userText) << Utf8(userFile) << " was changed";
     ExpectFolderGone(TestInstallDir());
     ExpectNoKeysLeft();
 }
 
-TEST_F(Installer64Test, SilentUninstallAfterTheX64DllWasDeletedStillRemovesItsKeys) {
+TEST_F(Installer64Test, SilentUninstallAfterTheX64DllWasDeletedStillRemovesItsKeys)
+{
     RunResult install = InstallSilently(TestInstallDir());
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     ASSERT_TRUE(DeleteFileW((TestX64Dir() + L"\\DravlinPlugin.dll").c_str()));
@@ -313,22 +335,26 @@ TEST_F(Installer64Test, SilentUninstallAfterTheX64DllWasDeletedStillRemovesItsKe
     ExpectNoKeysLeft();
 }
 
-COwnedWindow CreateListenerWindow() {
+COwnedWindow CreateListenerWindow()
+{
     return COwnedWindow(CreateWindowExW(0, L"STATIC", L"installer test listener", WS_POPUP, 0, 0, 1, 1, nullptr,
                                         nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
 // A host that uses the installed 32-bit Sentrik.dll: on 64-bit Windows its SetCBTHook starts the
 // installed partner, which then runs until the host clears the hook or ends.
-class InstalledSentrikHost {
+class InstalledSentrikHost
+{
 public:
-    explicit InstalledSentrikHost(const std::wstring& dll) : module_(LoadLibraryW(dll.c_str())) {
+    explicit InstalledSentrikHost(const std::wstring& dll) : module_(LoadLibraryW(dll.c_str()))
+    {
         if (!module_) return;
         pfnSet_ = ExportAs<HHOOK(__cdecl*)(HWND)>(module_.Get(), "SetCBTHook");
         pfnClear_ = ExportAs<int(__cdecl*)()>(module_.Get(), "ClearCBTHook");
         if (pfnSet_ && pfnClear_ && listener_) hooked_ = pfnSet_(listener_.Get()) != nullptr;
     }
-    ~InstalledSentrikHost() {
+    ~InstalledSentrikHost()
+    {
         if (hooked_) pfnClear_();
     }
     InstalledSentrikHost(const InstalledSentrikHost&) = delete;
@@ -350,7 +376,8 @@ private:
 
 bool IsRunning(const CHandle& process) { return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT; }
 
-std::vector<DWORD> WaitForProcessesOf(const std::wstring& exe, DWORD ms) {
+std::vector<DWORD> WaitForProcessesOf(const std::wstring& exe, DWORD ms)
+{
     DWORD start = GetTickCount();
     std::vector<DWORD> ids = ProcessesOf(exe);
     while (ids.empty() && GetTickCount() - start < ms) {
@@ -362,14 +389,14 @@ std::vector<DWORD> WaitForProcessesOf(const std::wstring& exe, DWORD ms) {
 
 // The files that wait for the next start to be deleted, as MoveFileEx(MOVEFILE_DELAY_UNTIL_REBOOT)
 // records them: pairs of "\??\<path>" and an empty target.
-std::vector<std::wstring> PendingDeletions() {
+std::vector<std::wstring> PendingDeletions()
+{
     std::vector<std::wstring> paths;
     CRegKey key = OpenKey(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager");
     if (!key) return paths;
     DWORD cb = 0, type = 0;
     std::vector<wchar_t> data;
-    if (RegQueryValueExW(key.Get(), L"PendingFileRenameOperations", nullptr, &type, nullptr, &cb) == ERROR_SUCCESS &&
-        type == REG_MULTI_SZ) {
+    if (RegQueryValueExW(key.Get(), L"PendingFileRenameOperations", nullptr, &type, nullptr, &cb) == ERROR_SUCCESS && type == REG_MULTI_SZ) {
         data.resize(cb / sizeof(wchar_t) + 2, L'\0');
         RegQueryValueExW(key.Get(), L"PendingFileRenameOperations", nullptr, nullptr,
                          reinterpret_cast<BYTE*>(data.data()), &cb);
@@ -394,7 +421,8 @@ std::vector<std::wstring> PendingDeletions() {
 
 // A file of the installation that another process still has loaded cannot go now: it has to be
 // left for deletion at the next start, and nothing else may stay.
-void ExpectOnlyInUseFilesLeftFor(const std::wstring& dir, const std::vector<std::wstring>& mayBeInUse) {
+void ExpectOnlyInUseFilesLeftFor(const std::wstring& dir, const std::vector<std::wstring>& mayBeInUse)
+{
     const std::vector<std::wstring> pending = PendingDeletions();
     for (const std::wstring& name : FolderEntries(dir)) {
         const std::wstring path = dir + L"\\" + name;
@@ -405,7 +433,8 @@ void ExpectOnlyInUseFilesLeftFor(const std::wstring& dir, const std::vector<std:
     }
 }
 
-TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt) {
+TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt)
+{
     // A folder of its own: under Wine a hook library that reached another process stays loaded there
     // until that process ends, so what this test leaves for the next start must not be in the way.
     const std::wstring dir32 = PartnerTestInstallDir(), dir64 = PartnerTestX64Dir();
@@ -441,9 +470,11 @@ TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt) {
 
 // A partner started from another folder (another installation, a build of its own) is not this
 // installation's to end.
-class StartedProcess {
+class StartedProcess
+{
 public:
-    explicit StartedProcess(const std::wstring& commandLine) {
+    explicit StartedProcess(const std::wstring& commandLine)
+    {
         STARTUPINFOW si = {};
         si.cb = sizeof si;
         std::wstring cmd = commandLine;
@@ -452,7 +483,8 @@ public:
         process_.Reset(pi.hProcess);
         CHandle thread(pi.hThread);
     }
-    ~StartedProcess() {
+    ~StartedProcess()
+    {
         if (!process_) return;
         TerminateProcess(process_.Get(), 1);
         WaitForSingleObject(process_.Get(), 5000);
@@ -460,7 +492,8 @@ public:
     StartedProcess(const StartedProcess&) = delete;
     StartedProcess& operator=(const StartedProcess&) = delete;
     bool running() const { return IsRunning(process_); }
-    DWORD exitCode() const {
+    DWORD exitCode() const
+    {
         DWORD dw = 0;
         if (process_) GetExitCodeProcess(process_.Get(), &dw);
         return dw;
@@ -470,7 +503,8 @@ private:
     CHandle process_;
 };
 
-TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning) {
+TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning)
+{
     RunResult install = InstallSilently(TestInstallDir());
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
 
@@ -506,7 +540,8 @@ TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning) {
 
 // The x64 plug-in's keys cannot be written: setup says so, fails, and leaves nothing in either view or
 // folder, the 32-bit registration it had made included.
-struct LockedKey64 {
+struct LockedKey64
+{
     const char* name;
     HKEY root;
     std::wstring path;
@@ -519,9 +554,11 @@ const LockedKey64 kLockableKeys64[] = {
     {"ClassesList", HKEY_CLASSES_ROOT, kClassesClsid},
 };
 
-class Installer64LockedKeyTest : public Installer64Test, public ::testing::WithParamInterface<LockedKey64> {};
+class Installer64LockedKeyTest : public Installer64Test, public ::testing::WithParamInterface<LockedKey64>
+{};
 
-TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing) {
+TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
+{
     const LockedKey64& key = GetParam();
     // Both lists in both views, as a prefix where a player ran has them: the locked one must exist to
     // carry the deny entry, and afterwards both must still be there. A fresh prefix has no UIPlugins.
@@ -554,4 +591,4 @@ TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(MachineKeys, Installer64LockedKeyTest, ::testing::ValuesIn(kLockableKeys64),
                          [](const ::testing::TestParamInfo<LockedKey64>& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

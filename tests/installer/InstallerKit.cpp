@@ -15,12 +15,14 @@
 #include "win32/Holder.h"
 #include "win32/Pump.h"
 
-std::wstring Lower(std::wstring s) {
+std::wstring Lower(std::wstring s)
+{
     std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
     return s;
 }
 
-std::wstring Joined(const std::vector<std::wstring>& items) {
+std::wstring Joined(const std::vector<std::wstring>& items)
+{
     std::wstring s;
     for (const std::wstring& item : items) s += (s.empty() ? L"" : L", ") + item;
     return s;
@@ -30,25 +32,29 @@ std::wstring SetupExe() { return WinePath(DRAVLIN_SETUP_EXE); }
 std::wstring BuiltPluginDll() { return WinePath(DRAVLIN_PLUGIN_DLL); }
 std::wstring BuiltSentrikDll() { return WinePath(DRAVLIN_SENTRIK_DLL); }
 
-std::wstring ProbeExe() {
+std::wstring ProbeExe()
+{
     wchar_t wsz[MAX_PATH];
     GetModuleFileNameW(nullptr, wsz, MAX_PATH);
     std::wstring p = wsz;
     return p.substr(0, p.find_last_of(L'\\') + 1) + L"installer_class_probe.exe";
 }
 
-bool IsWow64() {
+bool IsWow64()
+{
     BOOL wow = FALSE;
     return IsWow64Process(GetCurrentProcess(), &wow) && wow;
 }
 
-std::wstring ProgramFilesDir() {
+std::wstring ProgramFilesDir()
+{
     wchar_t wsz[MAX_PATH] = L"";
     SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, wsz);
     return wsz;
 }
 
-std::wstring ProgramFiles64Dir() {
+std::wstring ProgramFiles64Dir()
+{
     if (!IsWow64()) return L"";
     wchar_t wsz[MAX_PATH] = L"";
     DWORD cch = GetEnvironmentVariableW(L"ProgramW6432", wsz, MAX_PATH);
@@ -64,7 +70,8 @@ std::wstring PartnerTestInstallDir() { return ProgramFilesDir() + L"\\Vistrel Pl
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::vector<char> ReadFileBytes(const std::wstring& path) {
+std::vector<char> ReadFileBytes(const std::wstring& path)
+{
     std::vector<char> bytes;
     CFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return bytes;
@@ -74,7 +81,8 @@ std::vector<char> ReadFileBytes(const std::wstring& path) {
     return bytes;
 }
 
-std::vector<std::wstring> FolderEntries(const std::wstring& dir) {
+std::vector<std::wstring> FolderEntries(const std::wstring& dir)
+{
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
     CFind find(FindFirstFileW((dir + L"\\*").c_str(), &fd));
@@ -87,7 +95,8 @@ std::vector<std::wstring> FolderEntries(const std::wstring& dir) {
     return names;
 }
 
-std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view) {
+std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view)
+{
     CRegKey key = OpenKey(root, path, KEY_READ | view);
     if (!key) return std::nullopt;
     wchar_t wsz[2048];
@@ -97,7 +106,8 @@ std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, cons
 }
 
 // The type is part of the answer: a string "1073741828" is not the capability bits.
-std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view) {
+std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view)
+{
     DWORD dw = 0, cb = sizeof dw, type = 0;
     CRegKey key = OpenKey(root, path, KEY_READ | view);
     if (!key) return std::nullopt;
@@ -106,7 +116,8 @@ std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_
     return dw;
 }
 
-void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value)
+{
     LONG status = ERROR_SUCCESS;
     CRegKey key = CreateKey(root, path, KEY_WRITE, &status);
     ASSERT_EQ(status, ERROR_SUCCESS) << Utf8(path);
@@ -114,7 +125,8 @@ void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
-void DeleteTree(HKEY root, const std::wstring& path, REGSAM view) {
+void DeleteTree(HKEY root, const std::wstring& path, REGSAM view)
+{
     if (CRegKey key = OpenKey(root, path, KEY_ALL_ACCESS | view)) RegDeleteTreeW(key.Get(), nullptr);
     RegDeleteKeyExW(root, path.c_str(), view, 0);
 }
@@ -124,7 +136,8 @@ void DeleteTree(HKEY root, const std::wstring& path, REGSAM view) {
 const DWORD kDeniedRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
 
 // The ACL with this test's denial for everyone added (deny) or taken out again (!deny).
-static CLocal<PACL> EditedAcl(PACL pOld, PSID pEveryone, bool deny) {
+static CLocal<PACL> EditedAcl(PACL pOld, PSID pEveryone, bool deny)
+{
     CLocal<PACL> acl;
     if (deny) {
         EXPLICIT_ACCESSW ea[2] = {};
@@ -150,8 +163,7 @@ static CLocal<PACL> EditedAcl(PACL pOld, PSID pEveryone, bool deny) {
     for (DWORD i = 0; ok && i < info.AceCount; ++i) {
         ACE_HEADER* pAce = nullptr;
         if (!GetAce(pOld, i, reinterpret_cast<void**>(&pAce))) continue;
-        if (pAce->AceType == ACCESS_DENIED_ACE_TYPE &&
-            EqualSid(&reinterpret_cast<ACCESS_DENIED_ACE*>(pAce)->SidStart, pEveryone))
+        if (pAce->AceType == ACCESS_DENIED_ACE_TYPE && EqualSid(&reinterpret_cast<ACCESS_DENIED_ACE*>(pAce)->SidStart, pEveryone))
             continue;
         ok = AddAce(acl.Get(), ACL_REVISION, MAXDWORD, pAce, pAce->AceSize) != FALSE;
     }
@@ -159,25 +171,27 @@ static CLocal<PACL> EditedAcl(PACL pOld, PSID pEveryone, bool deny) {
     return acl;
 }
 
-bool EditDacl(HKEY root, const std::wstring& path, bool deny, REGSAM view) {
+bool EditDacl(HKEY root, const std::wstring& path, bool deny, REGSAM view)
+{
     CRegKey key = OpenKey(root, path, READ_CONTROL | WRITE_DAC | view);
     if (!key) return false;
-    PACL pOld = nullptr;  // points into the descriptor
+    PACL pOld = nullptr; // points into the descriptor
     CLocal<PSECURITY_DESCRIPTOR> descriptor;
     CLocal<PSID> everyone;
     bool ok = GetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pOld, nullptr,
-                              descriptor.Out()) == ERROR_SUCCESS &&
-              ConvertStringSidToSidW(L"S-1-1-0", everyone.Out());
+                              descriptor.Out())
+                  == ERROR_SUCCESS
+              && ConvertStringSidToSidW(L"S-1-1-0", everyone.Out());
     // A key without a DACL has no denial to take out.
     if (ok && (deny || pOld)) {
         CLocal<PACL> acl = EditedAcl(pOld, everyone.Get(), deny);
-        ok = acl && SetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl.Get(),
-                                    nullptr) == ERROR_SUCCESS;
+        ok = acl && SetSecurityInfo(key.Get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl.Get(), nullptr) == ERROR_SUCCESS;
     }
     return ok;
 }
 
-bool IsLockedAgainstWriting(HKEY root, const std::wstring& path, REGSAM view) {
+bool IsLockedAgainstWriting(HKEY root, const std::wstring& path, REGSAM view)
+{
     LONG e = ERROR_SUCCESS;
     OpenKey(root, path, KEY_READ | KEY_WRITE | view, &e);
     return e == ERROR_ACCESS_DENIED;
@@ -190,12 +204,14 @@ namespace {
 int g_notices = 0;
 UINT g_noticeMsg = 0;
 
-LRESULT CALLBACK NoticeSinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK NoticeSinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
     if (g_noticeMsg && msg == g_noticeMsg) ++g_notices;
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-std::string Drain(HANDLE hRead) {
+std::string Drain(HANDLE hRead)
+{
     std::string s;
     DWORD avail = 0;
     while (PeekNamedPipe(hRead, nullptr, 0, nullptr, &avail, nullptr) && avail) {
@@ -207,11 +223,12 @@ std::string Drain(HANDLE hRead) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 // The uninstaller hands over to a copy of itself and returns at once, so the wait is for the whole
 // job, not for the first process.
-RunResult RunToEnd(const std::wstring& commandLine) {
+RunResult RunToEnd(const std::wstring& commandLine)
+{
     RunResult r;
     g_noticeMsg = RegisterWindowMessageW(kNoticeName);
     WNDCLASSW wc = {};
@@ -240,7 +257,8 @@ RunResult RunToEnd(const std::wstring& commandLine) {
     CHandle job(CreateJobObjectW(nullptr, nullptr));
     std::wstring cmd = commandLine;
     r.started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                               &pi) != FALSE;
+                               &pi)
+                != FALSE;
     CHandle process(pi.hProcess), thread(pi.hThread);
     outWrite.Reset();
     errWrite.Reset();
@@ -277,26 +295,28 @@ RunResult RunToEnd(const std::wstring& commandLine) {
 
 std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
-RunResult InstallSilently(const std::wstring& dir) {
+RunResult InstallSilently(const std::wstring& dir)
+{
     // /D= must come last and takes the rest of the line, blanks included.
     return RunToEnd(Quoted(SetupExe()) + L" /S /D=" + dir);
 }
 
 RunResult InstallSilentlyToDefault() { return RunToEnd(Quoted(SetupExe()) + L" /S"); }
 
-RunResult UninstallByQuietCommand() {
+RunResult UninstallByQuietCommand()
+{
     std::optional<std::wstring> cmd = ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"QuietUninstallString");
     if (!cmd) return RunResult{};
     return RunToEnd(*cmd);
 }
 
-std::string Describe(const RunResult& r) {
-    return "started=" + std::to_string(r.started) + " finished=" + std::to_string(r.finished) +
-           " exit=" + std::to_string(r.exitCode) + " processes=" + std::to_string(r.processes) +
-           " stderr=[" + r.err + "]";
+std::string Describe(const RunResult& r)
+{
+    return "started=" + std::to_string(r.started) + " finished=" + std::to_string(r.finished) + " exit=" + std::to_string(r.exitCode) + " processes=" + std::to_string(r.processes) + " stderr=[" + r.err + "]";
 }
 
-std::vector<DWORD> ProcessesOf(const std::wstring& exe) {
+std::vector<DWORD> ProcessesOf(const std::wstring& exe)
+{
     std::vector<DWORD> ids;
     const std::wstring name = Lower(exe.substr(exe.find_last_of(L'\\') + 1));
     CFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -318,7 +338,8 @@ std::vector<DWORD> ProcessesOf(const std::wstring& exe) {
 namespace {
 
 // Each 32-bit test folder with the folder its x64 files go to on 64-bit Windows.
-std::vector<std::wstring> TestFolders() {
+std::vector<std::wstring> TestFolders()
+{
     std::vector<std::wstring> dirs = {TestInstallDir(), OtherTestInstallDir(), DefaultInstallDir(),
                                       PartnerTestInstallDir(), OutsideTestInstallDir(), OtherPartnerTestDir()};
     const std::wstring pf64 = ProgramFiles64Dir();
@@ -329,7 +350,8 @@ std::vector<std::wstring> TestFolders() {
     return dirs;
 }
 
-void EndProcesses(const std::wstring& exe) {
+void EndProcesses(const std::wstring& exe)
+{
     for (DWORD id : ProcessesOf(exe)) {
         CHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
         if (!process) continue;
@@ -338,9 +360,10 @@ void EndProcesses(const std::wstring& exe) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void ForceRemoveEverything() {
+void ForceRemoveEverything()
+{
     std::vector<REGSAM> views = {0};
     if (IsWow64()) views.push_back(KEY_WOW64_64KEY);
     for (REGSAM view : views) {

@@ -28,27 +28,27 @@ const DWORD kWaitMs = 90000;
 const wchar_t* const kInstalledFiles[] = {L"DravlinPlugin.dll", L"Sentrik.dll", L"uninstall.exe"};
 
 std::wstring Lower(std::wstring s);
-std::wstring Joined(const std::vector<std::wstring>& items);  // "a, b, c"
+std::wstring Joined(const std::vector<std::wstring>& items); // "a, b, c"
 
 std::wstring SetupExe();
 std::wstring BuiltPluginDll();
 std::wstring BuiltSentrikDll();
-std::wstring ProbeExe();  // the 32-bit class probe beside this program
+std::wstring ProbeExe(); // the 32-bit class probe beside this program
 
-bool IsWow64();  // this 32-bit program runs on 64-bit Windows
+bool IsWow64(); // this 32-bit program runs on 64-bit Windows
 
-std::wstring ProgramFilesDir();     // the 32-bit program folder (the only one on 32-bit Windows)
-std::wstring ProgramFiles64Dir();   // the 64-bit program folder; empty on 32-bit Windows
+std::wstring ProgramFilesDir();   // the 32-bit program folder (the only one on 32-bit Windows)
+std::wstring ProgramFiles64Dir(); // the 64-bit program folder; empty on 32-bit Windows
 std::wstring TestInstallDir();
 std::wstring OtherTestInstallDir();
 std::wstring DefaultInstallDir();
-std::wstring OutsideTestInstallDir();  // a folder outside the program folders
+std::wstring OutsideTestInstallDir(); // a folder outside the program folders
 std::wstring PartnerTestInstallDir();
-std::wstring OtherPartnerTestDir();  // a partner copy outside any installation
+std::wstring OtherPartnerTestDir(); // a partner copy outside any installation
 
 bool FileExists(const std::wstring& path);
 std::vector<char> ReadFileBytes(const std::wstring& path);
-std::vector<std::wstring> FolderEntries(const std::wstring& dir);  // sorted, without . and ..
+std::vector<std::wstring> FolderEntries(const std::wstring& dir); // sorted, without . and ..
 
 // `view` is 0 (this program's own view), KEY_WOW64_32KEY or KEY_WOW64_64KEY. Unlike the readers of
 // an open key, these tell a missing value from an empty one.
@@ -61,12 +61,13 @@ void DeleteTree(HKEY root, const std::wstring& path, REGSAM view = 0);
 bool EditDacl(HKEY root, const std::wstring& path, bool deny, REGSAM view = 0);
 bool IsLockedAgainstWriting(HKEY root, const std::wstring& path, REGSAM view = 0);
 
-struct RunResult {
+struct RunResult
+{
     bool started = false;
-    bool finished = false;  // the program and everything it started have ended
+    bool finished = false; // the program and everything it started have ended
     DWORD exitCode = 0;
-    DWORD processes = 0;  // how many processes the run consisted of
-    int notices = 0;      // "WMPlayer_PluginAddRemove" broadcasts seen by a top-level window meanwhile
+    DWORD processes = 0; // how many processes the run consisted of
+    int notices = 0;     // "WMPlayer_PluginAddRemove" broadcasts seen by a top-level window meanwhile
     std::string out, err;
 };
 
@@ -74,7 +75,7 @@ RunResult RunToEnd(const std::wstring& commandLine);
 std::wstring Quoted(const std::wstring& s);
 RunResult InstallSilently(const std::wstring& dir);
 RunResult InstallSilentlyToDefault();
-RunResult UninstallByQuietCommand();  // what a software-management tool would do
+RunResult UninstallByQuietCommand(); // what a software-management tool would do
 std::string Describe(const RunResult& r);
 
 // Ids of the running processes started from `exe` (a full path, compared without case).

@@ -21,11 +21,12 @@ const std::wstring kCompanionVersionKey = kCompanionKey + L"\\installer-test";
 // a key's DACL when that key itself is opened, not when a subkey is created below it, and it does not
 // hold DELETE back; so setup's own entry is locked itself, and the plug-in's keys, which its script
 // deletes before writing them, are reached through the locked lists that hold them.
-struct LockedKey {
+struct LockedKey
+{
     const char* name;
     HKEY root;
     std::wstring path;
-    const char* message;  // what setup's message has to say
+    const char* message; // what setup's message has to say
 };
 
 void PrintTo(const LockedKey& key, std::ostream* os) { *os << key.name; }
@@ -37,9 +38,11 @@ const LockedKey kLockableKeys[] = {
     {"ClassesList", HKEY_CLASSES_ROOT, kClassesClsid, "could not register"},
 };
 
-class InstallerTest : public ::testing::Test {
+class InstallerTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(FileExists(SetupExe())) << "no setup program at " << Utf8(SetupExe());
         ForceRemoveEverything();
         ASSERT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey)) << "could not clear the class key before the test";
@@ -53,12 +56,14 @@ protected:
     std::wstring dir_;
 };
 
-TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder) {
+TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder)
+{
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
     for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Utf8(InDir(f));
 
-    struct {
+    struct
+    {
         std::wstring built, installed;
     } copies[] = {{BuiltPluginDll(), InDir(L"DravlinPlugin.dll")}, {BuiltSentrikDll(), InDir(L"Sentrik.dll")}};
     for (const auto& c : copies) {
@@ -74,14 +79,16 @@ TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder) {
 
 // Only the 32-bit files go into this folder, on 32-bit and on 64-bit Windows alike: no x64 twins,
 // no partner, no subfolder.
-TEST_F(InstallerTest, SilentInstallPutsNothingElseIntoTheFolder) {
+TEST_F(InstallerTest, SilentInstallPutsNothingElseIntoTheFolder)
+{
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
     EXPECT_EQ(Utf8(Joined(FolderEntries(dir_))), "DravlinPlugin.dll, Sentrik.dll, uninstall.exe")
         << "what setup put into " << Utf8(dir_);
 }
 
-TEST_F(InstallerTest, SilentInstallLetsThePluginRegisterItselfAtTheInstalledPath) {
+TEST_F(InstallerTest, SilentInstallLetsThePluginRegisterItselfAtTheInstalledPath)
+{
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
 
@@ -104,7 +111,8 @@ TEST_F(InstallerTest, SilentInstallLetsThePluginRegisterItselfAtTheInstalledPath
     EXPECT_GE(r.notices, 1) << "no WMPlayer_PluginAddRemove broadcast reached a top-level window during setup";
 }
 
-TEST_F(InstallerTest, SilentInstallMakesTheClassCreatableFromTheInstalledDll) {
+TEST_F(InstallerTest, SilentInstallMakesTheClassCreatableFromTheInstalledDll)
+{
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
 
@@ -117,12 +125,14 @@ TEST_F(InstallerTest, SilentInstallMakesTheClassCreatableFromTheInstalledDll) {
     EXPECT_EQ(probe.exitCode, 0u) << probe.out;
 }
 
-TEST_F(InstallerTest, SilentInstallWritesItsUninstallEntry) {
+TEST_F(InstallerTest, SilentInstallWritesItsUninstallEntry)
+{
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
 
     const std::wstring uninstaller = Quoted(InDir(L"uninstall.exe"));
-    struct {
+    struct
+    {
         const wchar_t* name;
         std::wstring expected;
     } values[] = {
@@ -137,7 +147,8 @@ TEST_F(InstallerTest, SilentInstallWritesItsUninstallEntry) {
             << "value " << Utf8(v.name);
 }
 
-int CountUninstallEntriesNamedVistrelPlugin() {
+int CountUninstallEntriesNamedVistrelPlugin()
+{
     int n = 0;
     for (const std::wstring& sub : SubkeyNames(HKEY_LOCAL_MACHINE, kUninstallRoot))
         if (ReadString(HKEY_LOCAL_MACHINE, kUninstallRoot + L"\\" + sub, L"DisplayName") == L"Vistrel Plugin") ++n;
@@ -145,19 +156,20 @@ int CountUninstallEntriesNamedVistrelPlugin() {
 }
 
 // Every class whose server is a DravlinPlugin.dll, wherever it lies.
-std::vector<std::wstring> ClassesServedByDravlinPlugin() {
+std::vector<std::wstring> ClassesServedByDravlinPlugin()
+{
     std::vector<std::wstring> found;
     for (const std::wstring& sub : SubkeyNames(HKEY_CLASSES_ROOT, kClassesClsid)) {
         std::optional<std::wstring> server =
             ReadString(HKEY_CLASSES_ROOT, kClassesClsid + L"\\" + sub + L"\\InprocServer32", nullptr);
-        if (server && Lower(*server).size() >= 17 &&
-            Lower(*server).compare(Lower(*server).size() - 17, 17, L"dravlinplugin.dll") == 0)
+        if (server && Lower(*server).size() >= 17 && Lower(*server).compare(Lower(*server).size() - 17, 17, L"dravlinplugin.dll") == 0)
             found.push_back(sub + L" -> " + *server);
     }
     return found;
 }
 
-TEST_F(InstallerTest, SecondInstallOverTheFirstLeavesOneSetOfKeys) {
+TEST_F(InstallerTest, SecondInstallOverTheFirstLeavesOneSetOfKeys)
+{
     RunResult first = InstallSilently(dir_);
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
     RunResult second = InstallSilently(dir_);
@@ -172,7 +184,8 @@ TEST_F(InstallerTest, SecondInstallOverTheFirstLeavesOneSetOfKeys) {
     for (const wchar_t* f : kInstalledFiles) EXPECT_TRUE(FileExists(InDir(f))) << "missing " << Utf8(InDir(f));
 }
 
-TEST_F(InstallerTest, SecondInstallWithoutAFolderGoesWhereTheFirstOneWent) {
+TEST_F(InstallerTest, SecondInstallWithoutAFolderGoesWhereTheFirstOneWent)
+{
     RunResult first = InstallSilently(dir_);
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
     RunResult second = InstallSilentlyToDefault();
@@ -185,7 +198,8 @@ TEST_F(InstallerTest, SecondInstallWithoutAFolderGoesWhereTheFirstOneWent) {
               Lower(InDir(L"DravlinPlugin.dll")));
 }
 
-TEST_F(InstallerTest, SecondInstallIntoAnotherFolderMovesTheInstallation) {
+TEST_F(InstallerTest, SecondInstallIntoAnotherFolderMovesTheInstallation)
+{
     RunResult first = InstallSilently(dir_);
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
     const std::wstring other = OtherTestInstallDir();
@@ -204,15 +218,18 @@ TEST_F(InstallerTest, SecondInstallIntoAnotherFolderMovesTheInstallation) {
     EXPECT_EQ(Lower(classes[0]), Lower(kClsid + L" -> " + other + L"\\DravlinPlugin.dll"));
 }
 
-class CompanionKeySeed {
+class CompanionKeySeed
+{
 public:
-    CompanionKeySeed() {
+    CompanionKeySeed()
+    {
         hadParent_ = KeyExists(HKEY_LOCAL_MACHINE, kCompanionParent);
         hadKey_ = KeyExists(HKEY_LOCAL_MACHINE, kCompanionKey);
         WriteString(HKEY_LOCAL_MACHINE, kCompanionKey, kCompanionMark.c_str(), L"kept");
         WriteString(HKEY_LOCAL_MACHINE, kCompanionVersionKey, L"AppPath", L"C:\\Vistrel");
     }
-    ~CompanionKeySeed() {
+    ~CompanionKeySeed()
+    {
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, kCompanionVersionKey.c_str());
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCompanionVersionKey.c_str());
         if (CRegKey key = OpenKey(HKEY_LOCAL_MACHINE, kCompanionKey, KEY_SET_VALUE))
@@ -220,7 +237,8 @@ public:
         if (!hadKey_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCompanionKey.c_str());
         if (!hadParent_) RegDeleteKeyW(HKEY_LOCAL_MACHINE, kCompanionParent.c_str());
     }
-    static void ExpectIntact() {
+    static void ExpectIntact()
+    {
         EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kCompanionKey, kCompanionMark.c_str()).value_or(L"<missing>"), L"kept")
             << "the companion application's key HKLM\\" << Utf8(kCompanionKey) << " was touched";
         EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kCompanionVersionKey, L"AppPath").value_or(L"<missing>"),
@@ -232,11 +250,13 @@ private:
 };
 
 // A key named in `except` belongs to the test, not to setup, and is looked at by the caller.
-void ExpectNothingInstalledIn(const std::wstring& dir, const std::wstring& except = L"") {
+void ExpectNothingInstalledIn(const std::wstring& dir, const std::wstring& except = L"")
+{
     for (const wchar_t* f : kInstalledFiles)
         EXPECT_FALSE(FileExists(dir + L"\\" + f)) << "left behind: " << Utf8(dir + L"\\" + f);
     EXPECT_FALSE(FileExists(dir)) << "folder left behind: " << Utf8(dir);
-    struct {
+    struct
+    {
         HKEY root;
         const char* rootName;
         std::wstring path;
@@ -249,7 +269,8 @@ void ExpectNothingInstalledIn(const std::wstring& dir, const std::wstring& excep
     }
 }
 
-TEST_F(InstallerTest, SilentUninstallRemovesWhatSetupAddedAndNothingElse) {
+TEST_F(InstallerTest, SilentUninstallRemovesWhatSetupAddedAndNothingElse)
+{
     CompanionKeySeed companion;
     RunResult install = InstallSilently(dir_);
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
@@ -268,7 +289,8 @@ TEST_F(InstallerTest, SilentUninstallRemovesWhatSetupAddedAndNothingElse) {
 
 // The uninstaller takes away what setup put there and nothing more: a file of the user's own keeps
 // the folder, and nothing else of the installation is left in it.
-TEST_F(InstallerTest, SilentUninstallKeepsAFileTheUserPutIntoTheFolder) {
+TEST_F(InstallerTest, SilentUninstallKeepsAFileTheUserPutIntoTheFolder)
+{
     RunResult install = InstallSilently(dir_);
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     const std::wstring userFile = InDir(L"my notes.txt");
@@ -286,7 +308,8 @@ TEST_F(InstallerTest, SilentUninstallKeepsAFileTheUserPutIntoTheFolder) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry)) << "left behind: HKLM\\" << Utf8(kUninstallEntry);
 }
 
-TEST_F(InstallerTest, SilentUninstallAfterTheDllWasDeletedStillRemovesItsKeys) {
+TEST_F(InstallerTest, SilentUninstallAfterTheDllWasDeletedStillRemovesItsKeys)
+{
     RunResult install = InstallSilently(dir_);
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     ASSERT_TRUE(DeleteFileW(InDir(L"DravlinPlugin.dll").c_str()));
@@ -298,7 +321,8 @@ TEST_F(InstallerTest, SilentUninstallAfterTheDllWasDeletedStillRemovesItsKeys) {
 
 // A player that has the plug-in loaded keeps the file open; a second setup then cannot replace it and
 // must say so instead of reporting success with the old DLL in place.
-TEST_F(InstallerTest, SecondInstallWhileTheDllIsInUseFailsAndKeepsTheFirstInstallation) {
+TEST_F(InstallerTest, SecondInstallWhileTheDllIsInUseFailsAndKeepsTheFirstInstallation)
+{
     RunResult first = InstallSilently(dir_);
     ASSERT_TRUE(first.finished && first.exitCode == 0) << Describe(first);
     CFile inUse(CreateFileW(InDir(L"DravlinPlugin.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -320,7 +344,8 @@ TEST_F(InstallerTest, SecondInstallWhileTheDllIsInUseFailsAndKeepsTheFirstInstal
 }
 
 // The uninstaller run in place (_?=) so that its exit code is the real one.
-TEST_F(InstallerTest, SilentUninstallThatCannotUnregisterFailsAndKeepsTheFiles) {
+TEST_F(InstallerTest, SilentUninstallThatCannotUnregisterFailsAndKeepsTheFiles)
+{
     RunResult install = InstallSilently(dir_);
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     ASSERT_TRUE(EditDacl(HKEY_LOCAL_MACHINE, kUIPlugins, true));
@@ -340,9 +365,11 @@ TEST_F(InstallerTest, SilentUninstallThatCannotUnregisterFailsAndKeepsTheFiles) 
 
 // Setup without the right to write one of the machine keys: it must say so and fail, and leave
 // no half installation behind.
-class InstallerLockedKeyTest : public InstallerTest, public ::testing::WithParamInterface<LockedKey> {};
+class InstallerLockedKeyTest : public InstallerTest, public ::testing::WithParamInterface<LockedKey>
+{};
 
-TEST_P(InstallerLockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing) {
+TEST_P(InstallerLockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
+{
     const LockedKey& key = GetParam();
     LONG status = ERROR_SUCCESS;
     CreateKey(key.root, key.path, KEY_WRITE, &status);
@@ -370,4 +397,4 @@ TEST_P(InstallerLockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(MachineKeys, InstallerLockedKeyTest, ::testing::ValuesIn(kLockableKeys),
                          [](const ::testing::TestParamInfo<LockedKey>& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

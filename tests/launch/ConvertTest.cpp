@@ -11,11 +11,12 @@
 
 namespace {
 
-struct ConvertCase {
+struct ConvertCase
+{
     const char* name;
     UINT cp;
     const wchar_t* text;
-    const char* bytes;  // null: no conversion
+    const char* bytes; // null: no conversion
 };
 
 const ConvertCase kConvertCases[] = {
@@ -65,4 +66,4 @@ INSTANTIATE_TEST_SUITE_P(Kit, ConvertTest, ::testing::ValuesIn(kConvertCases),
                              return std::string(info.param.name);
                          });
 
-}  // namespace
+} // namespace

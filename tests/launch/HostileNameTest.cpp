@@ -5,11 +5,12 @@
 
 namespace {
 
-struct HostileNameCase {
+struct HostileNameCase
+{
     const char* name;
     const wchar_t* url;
-    bool started;       // true: the program receives the name as itself
-    LCID threadLocale;  // 0: the thread's locale as it is
+    bool started;      // true: the program receives the name as itself
+    LCID threadLocale; // 0: the thread's locale as it is
 };
 
 const LCID kJapanese = MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT);
@@ -97,4 +98,4 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kHostileNames), ::testing::Values(kReplyId, kPrintId)),
     CommandCaseName());
 
-}  // namespace
+} // namespace

@@ -5,7 +5,8 @@
 
 namespace {
 
-struct NotInstalledCase {
+struct NotInstalledCase
+{
     const char* name;
     std::function<void(CompanionRegistry&, const std::wstring& directory)> arrange;
 };
@@ -161,7 +162,8 @@ TEST_F(LaunchTest, AppPathWithTrailingBackslashIsUsedAsStored)
 // Only string values name a version or a directory. The other value of each case is a plain
 // REG_SZ; the bytes are those of the text with its terminator, except for REG_DWORD, whose four
 // bytes read as text would name the version "2.0" or the drive root "X:".
-struct ValueTypeCase {
+struct ValueTypeCase
+{
     const char* name;
     const char* valueName;
     DWORD dwType;
@@ -235,9 +237,12 @@ INSTANTIATE_TEST_SUITE_P(Lookup, ValueTypeTest, ::testing::ValuesIn(kValueTypeCa
 // Where the registry has two views, the 32-bit one is asked first and the 64-bit one only when
 // it has no vendor key; both keys come from one view. With one view, every write lands there,
 // the later one over the earlier.
-enum class Seen { A, B, NotInstalled };
+enum class Seen { A,
+                  B,
+                  NotInstalled };
 
-struct ViewCase {
+struct ViewCase
+{
     const char* name;
     std::function<void(CompanionRegistry&, const std::string& a, const std::string& b)> arrange;
     Seen twoViews;
@@ -296,7 +301,8 @@ bool ViewsAreShared()
     {
         CRegKey probe;
         if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProbe, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
-                            nullptr, probe.Out(), nullptr) != ERROR_SUCCESS)
+                            nullptr, probe.Out(), nullptr)
+            != ERROR_SUCCESS)
             return false;
     }
     return static_cast<bool>(OpenKey(HKEY_LOCAL_MACHINE, Wide(kProbe), KEY_READ | KEY_WOW64_32KEY));
@@ -357,4 +363,4 @@ TEST_F(LaunchTest, AppPathOutsideAsciiIsReadInTheAnsiCodePage)
     EXPECT_TRUE(SamePath(directory + L"\\Vistrel.exe", starts[0].program));
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace
+} // namespace
 
 bool ToAnsi(const std::wstring& text, std::string& ansi)
 {
@@ -232,7 +232,7 @@ void LaunchTest::PlantProgramsAtDriveRoot()
     GetCurrentDirectoryW(MAX_PATH, wszCurrent);
     m_previousDirectory = wszCurrent;
     ASSERT_TRUE(SetCurrentDirectoryW(m_tempRoot.Path().c_str()));
-    std::wstring root = m_tempRoot.Path().substr(0, 3);  // "C:\"
+    std::wstring root = m_tempRoot.Path().substr(0, 3); // "C:\"
     const std::pair<const char*, const wchar_t*> programs[] = {
         {VISTREL_STANDIN_EXE, L"Vistrel.exe"}, {PICTAVO_STANDIN_EXE, L"Pictavo.exe"}};
     for (const auto& program : programs) {

@@ -54,7 +54,8 @@ public:
 class MessageBoxCatcher
 {
 public:
-    struct Box {
+    struct Box
+    {
         std::wstring text;
         std::wstring caption;
         HWND hwndOwner = nullptr;
@@ -129,11 +130,11 @@ private:
 ::testing::AssertionResult SamePath(const std::wstring& expected, const std::wstring& actual);
 
 // The test name of a case run for each command: the case's name, then "_Reply" or "_Print".
-struct CommandCaseName {
+struct CommandCaseName
+{
     template <class Case>
     std::string operator()(const ::testing::TestParamInfo<std::tuple<Case, UINT>>& info) const
     {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == kReplyId ? "_Reply" : "_Print");
     }
 };

@@ -32,7 +32,8 @@ TEST_F(LaunchTest, PrintStartsPictavoHiddenWithFileAndFraction)
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
-struct FractionCase {
+struct FractionCase
+{
     const char* name;
     double pos;
     double duration;
@@ -159,4 +160,4 @@ TEST_F(LaunchTest, SecondPrintStartsASecondInstance)
     ExpectTwoCommandsStartTwoProcesses(kPrintId);
 }
 
-}  // namespace
+} // namespace

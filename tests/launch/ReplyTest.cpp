@@ -37,10 +37,11 @@ TEST_F(LaunchTest, ReplyFromAnInstallationPathWithBlanks)
     EXPECT_EQ(L"D:\\Media\\talk.wmv", starts[0].argv[1]);
 }
 
-struct UrlCase {
+struct UrlCase
+{
     const char* name;
     const wchar_t* url;
-    const wchar_t* arguments;  // the exact argument string, or null where only argv is fixed
+    const wchar_t* arguments; // the exact argument string, or null where only argv is fixed
 };
 
 const UrlCase kUrlCases[] = {
@@ -123,7 +124,8 @@ TEST_F(LaunchTest, ReplyReleasesWhatItAsksTheCoreFor)
 
 // Without a media item to hand on, neither command reads the registry (no box although the
 // companion is missing) nor starts anything.
-struct NoMediaCase {
+struct NoMediaCase
+{
     const char* name;
     std::function<void(LaunchTest&, CFakeCore&, CFakeMedia&)> arrange;
 };
@@ -154,7 +156,7 @@ const NoMediaCase kNoMediaCases[] = {
 
 TEST_P(NoMediaTest, DoesNothingAndShowsNothing)
 {
-    MakeInstallation(L"Vistrel");  // present on disk, but not in the registry
+    MakeInstallation(L"Vistrel"); // present on disk, but not in the registry
     PlantProgramsAtDriveRoot();
     std::get<0>(GetParam()).arrange(*this, core, media);
     ASSERT_FALSE(HasFatalFailure());
@@ -171,4 +173,4 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kNoMediaCases), ::testing::Values(kReplyId, kPrintId)),
     CommandCaseName());
 
-}  // namespace
+} // namespace

@@ -27,7 +27,8 @@ public:
         : m_hPipe(CreateNamedPipeW(strName.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
                                    PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 64 * 1024, 64 * 1024, 0,
                                    nullptr)),
-          m_hIo(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_hStop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+          m_hIo(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_hStop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         if (!m_hPipe || !m_hIo || !m_hStop)
             throw std::runtime_error("the pipe could not be made");
@@ -52,8 +53,7 @@ private:
     bool Await(OVERLAPPED& ov)
     {
         const HANDLE rgh[] = {m_hIo.Get(), m_hStop.Get()};
-        if (WaitForMultipleObjects(2, rgh, FALSE, INFINITE) != WAIT_OBJECT_0)
-        {
+        if (WaitForMultipleObjects(2, rgh, FALSE, INFINITE) != WAIT_OBJECT_0) {
             CancelIo(m_hPipe.Get());
             DWORD cbIgnored = 0;
             GetOverlappedResult(m_hPipe.Get(), &ov, &cbIgnored, TRUE);
@@ -70,29 +70,25 @@ private:
     {
         OVERLAPPED ov = {};
         ov.hEvent = m_hIo.Get();
-        if (!ConnectNamedPipe(m_hPipe.Get(), &ov))
-        {
+        if (!ConnectNamedPipe(m_hPipe.Get(), &ov)) {
             const DWORD dwError = GetLastError();
             if (dwError == ERROR_IO_PENDING && !Await(ov))
                 return;
             if (dwError != ERROR_IO_PENDING && dwError != ERROR_PIPE_CONNECTED)
                 return;
         }
-        if (!fWrite)
-        {
+        if (!fWrite) {
             WaitForSingleObject(m_hStop.Get(), INFINITE);
             return;
         }
         std::string strBlock;
         while (strBlock.size() < 64 * 1024)
             strBlock += "$dravlin\n";
-        for (;;)
-        {
+        for (;;) {
             ov = {};
             ov.hEvent = m_hIo.Get();
             ResetEvent(m_hIo.Get());
-            if (!WriteFile(m_hPipe.Get(), strBlock.data(), static_cast<DWORD>(strBlock.size()), nullptr, &ov) &&
-                GetLastError() != ERROR_IO_PENDING)
+            if (!WriteFile(m_hPipe.Get(), strBlock.data(), static_cast<DWORD>(strBlock.size()), nullptr, &ov) && GetLastError() != ERROR_IO_PENDING)
                 return;
             if (!Await(ov))
                 return;
@@ -150,23 +146,19 @@ TEST(MarkerDeviceTest, PipesAreUnmarkedAtOnce)
         {"a pipe written to without end, marker and all", true},
     };
     int iPipe = 0;
-    for (const PipeCase& pipeCase : rgCases)
-    {
-        const std::wstring strName = L"\\\\.\\pipe\\markertest_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                                     std::to_wstring(iPipe++);
+    for (const PipeCase& pipeCase : rgCases) {
+        const std::wstring strName = L"\\\\.\\pipe\\markertest_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(iPipe++);
         CPipeServer server(strName, pipeCase.fWrite);
         const auto start = std::chrono::steady_clock::now();
         std::packaged_task<bool()> task([&strName] { return CheckMarkedFile(strName.c_str()); });
         std::future<bool> answer = task.get_future();
         std::thread checker(std::move(task));
-        if (answer.wait_for(kWatchdog) != std::future_status::ready)
-        {
+        if (answer.wait_for(kWatchdog) != std::future_status::ready) {
             ADD_FAILURE() << pipeCase.pszName << ": the check was still reading after "
                           << std::chrono::duration_cast<std::chrono::seconds>(kWatchdog).count() << " s ("
                           << server.BytesWritten() << " bytes written to it)";
             server.Stop();
-            if (answer.wait_for(kWatchdog) != std::future_status::ready)
-            {
+            if (answer.wait_for(kWatchdog) != std::future_status::ready) {
                 checker.detach(); // nothing more can be done for it
                 FAIL() << pipeCase.pszName << ": the check did not return even once the pipe was closed";
             }

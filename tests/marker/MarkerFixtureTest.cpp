@@ -38,8 +38,7 @@ struct BOUNDARYSPLIT
 std::vector<BOUNDARYSPLIT> BoundarySplits(size_t cbReadBlock)
 {
     std::vector<BOUNDARYSPLIT> splits;
-    for (size_t cBlocks : {1u, 2u})
-    {
+    for (size_t cBlocks : {1u, 2u}) {
         const size_t ibBoundary = cBlocks * cbReadBlock;
         for (size_t cbBefore = 0; cbBefore <= kMarker.size(); ++cbBefore)
             splits.push_back({ibBoundary - cbBefore, cbBefore, ibBoundary,
@@ -110,8 +109,7 @@ protected:
 TEST_F(MarkerFixtureTest, AnswersWhetherTheBytesContainTheMarker)
 {
     int iFile = 0;
-    for (const Fixture& fixture : Fixtures())
-    {
+    for (const Fixture& fixture : Fixtures()) {
         const std::wstring strPath = m_dir.Write(L"f" + std::to_wstring(iFile++) + L".bin", fixture.strBytes);
         EXPECT_EQ(fixture.fExpected, CheckMarkedFile(strPath.c_str()))
             << fixture.pszName << " (" << fixture.strBytes.size() << " bytes): expected "
@@ -122,8 +120,7 @@ TEST_F(MarkerFixtureTest, AnswersWhetherTheBytesContainTheMarker)
 // Every split of the marker over the boundary of the first and of the second read block.
 TEST_F(MarkerFixtureTest, FindsTheMarkerAtAndAcrossReadBlockBoundaries)
 {
-    for (const BOUNDARYSPLIT& split : BoundarySplits(cbBlock))
-    {
+    for (const BOUNDARYSPLIT& split : BoundarySplits(cbBlock)) {
         const std::wstring strPath = m_dir.Write(split.strName, MarkerAt(split.iStart, split.ibBoundary + cbBlock / 2));
         EXPECT_TRUE(CheckMarkedFile(strPath.c_str())) << "marker at byte " << split.iStart << ", " << split.cbBefore
                                                       << " bytes before the boundary at " << split.ibBoundary;
@@ -144,8 +141,7 @@ TEST_F(MarkerFixtureTest, FileEndingOnABlockBoundary)
 // The last read is shorter than the carried bytes: the marker ends in it.
 TEST_F(MarkerFixtureTest, MarkerEndingInAShortLastRead)
 {
-    for (size_t cbAfter = 1; cbAfter < kMarker.size(); ++cbAfter)
-    {
+    for (size_t cbAfter = 1; cbAfter < kMarker.size(); ++cbAfter) {
         const size_t cbTotal = cbBlock + cbAfter;
         const std::wstring strPath =
             m_dir.Write(L"short_" + std::to_wstring(cbAfter) + L".bin", MarkerAt(cbTotal - kMarker.size(), cbTotal));
@@ -173,10 +169,8 @@ TEST_P(MarkerReadCaseTest, AnswersTheFixtureTableAloneAndPadded)
         size_t cbAfter;
     } rgPaddings[] = {{0, 0}, {257, 301}, {31, 1000}};
     int iFile = 0;
-    for (const auto& padding : rgPaddings)
-    {
-        for (const Fixture& fixture : Fixtures())
-        {
+    for (const auto& padding : rgPaddings) {
+        for (const Fixture& fixture : Fixtures()) {
             const std::string strBytes = Fill(padding.cbBefore) + fixture.strBytes + Fill(padding.cbAfter);
             const std::wstring strPath = m_dir.Write(L"p" + std::to_wstring(iFile++) + L".bin", strBytes);
             EXPECT_EQ(fixture.fExpected, Check(strPath))
@@ -192,8 +186,7 @@ TEST_P(MarkerReadCaseTest, FindsTheMarkerAtAndAcrossReadBlockBoundaries)
 {
     SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
     const size_t cbReadBlock = GetParam().EffectiveBlock();
-    for (const BOUNDARYSPLIT& split : BoundarySplits(cbReadBlock))
-    {
+    for (const BOUNDARYSPLIT& split : BoundarySplits(cbReadBlock)) {
         const std::wstring strPath =
             m_dir.Write(split.strName, MarkerAt(split.iStart, split.ibBoundary + cbReadBlock / 2 + kMarker.size()));
         EXPECT_TRUE(Check(strPath)) << "marker at byte " << split.iStart << ", " << split.cbBefore
@@ -208,8 +201,7 @@ TEST_P(MarkerReadCaseTest, MarkerPiecesAroundBoundariesAreNoMarker)
 {
     SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
     const size_t cbReadBlock = GetParam().EffectiveBlock();
-    for (size_t cbBefore = 1; cbBefore < kMarker.size(); ++cbBefore)
-    {
+    for (size_t cbBefore = 1; cbBefore < kMarker.size(); ++cbBefore) {
         // The first cbBefore marker bytes end the first block; the rest starts the third.
         std::string strBytes = Fill(3 * cbReadBlock);
         strBytes.replace(cbReadBlock - cbBefore, cbBefore, kMarker.substr(0, cbBefore));
@@ -227,8 +219,7 @@ TEST_P(MarkerReadCaseTest, FileEndingOnABlockBoundary)
 {
     SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
     const size_t cbReadBlock = GetParam().EffectiveBlock();
-    for (size_t cBlocks : {1u, 2u})
-    {
+    for (size_t cBlocks : {1u, 2u}) {
         const size_t cbTotal = cBlocks * cbReadBlock;
         const std::wstring strPath = m_dir.Write(L"end_" + std::to_wstring(cBlocks) + L".bin",
                                                  MarkerAt(cbTotal - kMarker.size(), cbTotal));
@@ -241,8 +232,7 @@ TEST_P(MarkerReadCaseTest, MarkerEndingInAShortLastRead)
 {
     SKIP_UNLESS_FILTER_AVAILABLE(GetParam());
     const size_t cbReadBlock = GetParam().EffectiveBlock();
-    for (size_t cbAfter = 1; cbAfter < kMarker.size(); ++cbAfter)
-    {
+    for (size_t cbAfter = 1; cbAfter < kMarker.size(); ++cbAfter) {
         const size_t cbTotal = cbReadBlock + cbAfter;
         const std::wstring strPath =
             m_dir.Write(L"short_" + std::to_wstring(cbAfter) + L".bin", MarkerAt(cbTotal - kMarker.size(), cbTotal));

@@ -26,8 +26,7 @@ TEST_F(MarkerPathTest, UrlsThatCannotBeOpenedAreUnmarked)
 {
     const std::wstring strMissing = m_dir.Path() + L"\\missing.wmv";
     for (const std::wstring& strUrl : {std::wstring(L"http://example.invalid/a.wmv"), std::wstring(L""), strMissing,
-                                       m_dir.Path()})
-    {
+                                       m_dir.Path()}) {
         EXPECT_FALSE(CheckMarkedFile(strUrl.c_str())) << "url \"" << std::string(strUrl.begin(), strUrl.end()) << "\"";
     }
 }
@@ -70,8 +69,7 @@ TEST_F(MarkerPathTest, SizeLimitIsInclusive)
         {MarkerSizeLimit, true},
         {MarkerSizeLimit + 1, false},
     };
-    for (const SizeCase& sizeCase : rgCases)
-    {
+    for (const SizeCase& sizeCase : rgCases) {
         const std::wstring strPath =
             WriteSized(m_dir, L"sized_" + std::to_wstring(sizeCase.cbFile) + L".bin", sizeCase.cbFile, kMarker);
         WIN32_FILE_ATTRIBUTE_DATA data;
@@ -104,8 +102,7 @@ struct HostileNameCase
 std::vector<HostileNameCase> HostileNameCases()
 {
     return {
-        {"fullwidth letter beside the real name", {{L"a.wmv", true}, {L"\uFF41.wmv", false}}, L"\uFF41.wmv", L"a.wmv",
-         false},
+        {"fullwidth letter beside the real name", {{L"a.wmv", true}, {L"\uFF41.wmv", false}}, L"\uFF41.wmv", L"a.wmv", false},
         {"fullwidth full stop", {{L"a.wmv", true}, {L"a\uFF0Ewmv", false}}, L"a\uFF0Ewmv", L"a.wmv", false},
         {"fullwidth name throughout",
          {{L"a.wmv", true}, {L"\uFF41\uFF0E\uFF57\uFF4D\uFF56", false}},
@@ -130,8 +127,7 @@ std::vector<HostileNameCase> HostileNameCases()
         {"marked file whose name the code page lacks", {{L"\uFF41.wmv", true}}, L"\uFF41.wmv", L"a.wmv", false},
         {"plain name, marked", {{L"a.wmv", true}}, L"a.wmv", L"", true},
         {"plain name, unmarked", {{L"a.wmv", false}}, L"a.wmv", L"", false},
-        {"Latin-1 letters and the euro sign, marked", {{L"caf\u00E9 \u00F1 \u20AC.wmv", true}}, L"caf\u00E9 \u00F1 \u20AC.wmv",
-         L"", true},
+        {"Latin-1 letters and the euro sign, marked", {{L"caf\u00E9 \u00F1 \u20AC.wmv", true}}, L"caf\u00E9 \u00F1 \u20AC.wmv", L"", true},
         {"Latin-1 name, unmarked, beside a marked plain one",
          {{L"cafe.wmv", true}, {L"caf\u00E9.wmv", false}},
          L"caf\u00E9.wmv",
@@ -153,19 +149,16 @@ TEST(MarkerHostileNameTest, LookAlikesOfOtherFilesAreUnmarkedExactNamesAsBefore)
     if (GetACP() != 1252)
         GTEST_SKIP() << "the table is written for code page 1252, this thread has " << GetACP();
     int iCase = 0;
-    for (const HostileNameCase& nameCase : HostileNameCases())
-    {
+    for (const HostileNameCase& nameCase : HostileNameCases()) {
         CTempFolder dir = ScratchFolder();
-        for (const HostileFile& file : nameCase.rgFiles)
-        {
+        for (const HostileFile& file : nameCase.rgFiles) {
             if (file.strPath.back() == L'\\')
                 dir.MakeFolder(file.strPath.substr(0, file.strPath.size() - 1));
             else
                 dir.Write(file.strPath, file.fMarked ? kMarker : std::string(100, 'x'));
         }
         const std::wstring strUrl = dir.Path() + L"\\" + nameCase.strUrl;
-        if (!nameCase.strLookAlike.empty())
-        {
+        if (!nameCase.strLookAlike.empty()) {
             // The case shows the fault only if the platform's best fit really makes the look-alike.
             ASSERT_EQ(Narrow(dir.Path() + L"\\" + nameCase.strLookAlike, 0), Narrow(strUrl, 0))
                 << nameCase.pszName << ": the best-fit conversion does not give the look-alike";

@@ -27,8 +27,7 @@ std::string RandomBytes(std::mt19937& rng)
     const size_t cUsed = (rng() % 3 == 0) ? cPiecesWithoutN : cPieces;
     std::uniform_int_distribution<size_t> piece(0, cUsed); // cUsed itself stands for a NUL byte
     std::string str;
-    while (str.size() < cb)
-    {
+    while (str.size() < cb) {
         const size_t i = piece(rng);
         if (i == cUsed)
             str += '\0';
@@ -48,8 +47,7 @@ void ExpectAgreesWithASubstringSearch(unsigned seed, int cFiles, int cMinEach,
     CTempFolder dir = ScratchFolder();
     int cMarked = 0;
     int cUnmarked = 0;
-    for (int iFile = 0; iFile < cFiles; ++iFile)
-    {
+    for (int iFile = 0; iFile < cFiles; ++iFile) {
         const std::string strBytes = RandomBytes(rng);
         const bool fExpected = strBytes.find("$dravlin") != std::string::npos;
         (fExpected ? cMarked : cUnmarked)++;

@@ -59,15 +59,11 @@ TEST_P(MarkerSearchTest, FindsTheMarkerAtEveryPosition)
 {
     if (!IsMarkerFilterAvailable(GetParam()))
         GTEST_SKIP() << "the processor has no " << MarkerFilterName(GetParam());
-    for (size_t ibAlign : {0u, 1u, 7u, 31u, 32u, 63u})
-    {
-        for (const Background& background : rgBackgrounds)
-        {
-            for (size_t cb = kMarkerText.size(); cb <= 600; cb += (cb < 300 ? 1 : 37))
-            {
+    for (size_t ibAlign : {0u, 1u, 7u, 31u, 32u, 63u}) {
+        for (const Background& background : rgBackgrounds) {
+            for (size_t cb = kMarkerText.size(); cb <= 600; cb += (cb < 300 ? 1 : 37)) {
                 const std::string strBackground = Fill(background.strUnit, cb);
-                for (size_t iStart = 0; iStart + kMarkerText.size() <= cb; ++iStart)
-                {
+                for (size_t iStart = 0; iStart + kMarkerText.size() <= cb; ++iStart) {
                     std::string strBytes = strBackground;
                     strBytes.replace(iStart, kMarkerText.size(), kMarkerText);
                     ASSERT_TRUE(Search(strBytes, ibAlign))
@@ -87,22 +83,17 @@ TEST_P(MarkerSearchTest, RejectsNearMissesAtEveryPosition)
     if (!IsMarkerFilterAvailable(GetParam()))
         GTEST_SKIP() << "the processor has no " << MarkerFilterName(GetParam());
     using namespace std::string_literals;
-    const std::string rgstrMisses[] = {"$Dravlin"s, "$dRavlin"s, "$drAvlin"s,  "$draVlin"s, "$dravLin"s,
-                                       "$dravlIn"s, "$dravliN"s, "$DRAVLIN"s,  "$dravl\0n"s, "$xravlin"s,
+    const std::string rgstrMisses[] = {"$Dravlin"s, "$dRavlin"s, "$drAvlin"s, "$draVlin"s, "$dravLin"s,
+                                       "$dravlIn"s, "$dravliN"s, "$DRAVLIN"s, "$dravl\0n"s, "$xravlin"s,
                                        "#dravlin"s, "$drav\nlin"s, "$dravli\0"s};
-    for (size_t ibAlign : {0u, 5u, 32u})
-    {
-        for (const Background& background : rgBackgrounds)
-        {
-            for (size_t cb : {8u, 40u, 263u, 300u, 520u, 777u})
-            {
+    for (size_t ibAlign : {0u, 5u, 32u}) {
+        for (const Background& background : rgBackgrounds) {
+            for (size_t cb : {8u, 40u, 263u, 300u, 520u, 777u}) {
                 const std::string strBackground = Fill(background.strUnit, cb);
                 ASSERT_FALSE(Search(strBackground, ibAlign))
                     << cb << " bytes of " << background.pszName << " alone: seen marked";
-                for (const std::string& strMiss : rgstrMisses)
-                {
-                    for (size_t iStart = 0; iStart + strMiss.size() <= cb; ++iStart)
-                    {
+                for (const std::string& strMiss : rgstrMisses) {
+                    for (size_t iStart = 0; iStart + strMiss.size() <= cb; ++iStart) {
                         std::string strBytes = strBackground;
                         strBytes.replace(iStart, strMiss.size(), strMiss);
                         ASSERT_FALSE(Search(strBytes, ibAlign))

@@ -26,15 +26,14 @@ inline std::vector<ReadCase> ReadCases()
         size_t cbBlock;
         size_t ibBlockOffset;
     } rgBlocks[] = {
-        {0, 0},                    // as the plug-in reads
-        {1000, 1},                 // many boundaries, no multiple of any vector
-        {4099, 33},                // just over a page
-        {cbSmallFileBlock, 4087},  // the largest block in the stack area, at its last place
-        {256 * 1024, 63},          // from VirtualAlloc
+        {0, 0},                   // as the plug-in reads
+        {1000, 1},                // many boundaries, no multiple of any vector
+        {4099, 33},               // just over a page
+        {cbSmallFileBlock, 4087}, // the largest block in the stack area, at its last place
+        {256 * 1024, 63},         // from VirtualAlloc
     };
     std::vector<ReadCase> rgCases;
-    for (MarkerFilter filter : {MarkerFilter::Bytes, MarkerFilter::Sse2, MarkerFilter::Avx2})
-    {
+    for (MarkerFilter filter : {MarkerFilter::Bytes, MarkerFilter::Sse2, MarkerFilter::Avx2}) {
         for (const auto& block : rgBlocks)
             rgCases.push_back({filter, block.cbBlock, block.ibBlockOffset});
     }
@@ -48,8 +47,7 @@ inline std::ostream& operator<<(std::ostream& os, MarkerFilter filter)
 
 inline std::string ReadCaseName(const ReadCase& readCase)
 {
-    return std::string(MarkerFilterName(readCase.filter)) + "_block" + std::to_string(readCase.cbBlock) + "_at" +
-           std::to_string(readCase.ibBlockOffset);
+    return std::string(MarkerFilterName(readCase.filter)) + "_block" + std::to_string(readCase.cbBlock) + "_at" + std::to_string(readCase.ibBlockOffset);
 }
 
 inline std::ostream& operator<<(std::ostream& os, const ReadCase& readCase)
@@ -58,6 +56,6 @@ inline std::ostream& operator<<(std::ostream& os, const ReadCase& readCase)
 }
 
 // Skips a case whose filter this processor lacks.
-#define SKIP_UNLESS_FILTER_AVAILABLE(readCase)                                                               \
-    if (!IsMarkerFilterAvailable((readCase).filter))                                                         \
+#define SKIP_UNLESS_FILTER_AVAILABLE(readCase)       \
+    if (!IsMarkerFilterAvailable((readCase).filter)) \
     GTEST_SKIP() << "the processor has no " << MarkerFilterName((readCase).filter)

@@ -24,8 +24,7 @@ std::wstring WriteSized(const CTempFolder& folder, const std::wstring& strName, 
     if (!SetFilePointerEx(file.Get(), liOffset, nullptr, FILE_BEGIN))
         throw std::runtime_error("SetFilePointerEx failed");
     DWORD cbWritten = 0;
-    if (!WriteFile(file.Get(), strTail.data(), static_cast<DWORD>(strTail.size()), &cbWritten, nullptr) ||
-        cbWritten != strTail.size())
+    if (!WriteFile(file.Get(), strTail.data(), static_cast<DWORD>(strTail.size()), &cbWritten, nullptr) || cbWritten != strTail.size())
         throw std::runtime_error("WriteFile failed");
     if (!SetEndOfFile(file.Get()))
         throw std::runtime_error("SetEndOfFile failed");

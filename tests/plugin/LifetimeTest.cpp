@@ -52,7 +52,7 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pInfo)
 {
     const EXCEPTION_RECORD* pRecord = pInfo->ExceptionRecord;
     std::printf("crashed: exception 0x%08lX at %p\n", static_cast<unsigned long>(pRecord->ExceptionCode),
-        pRecord->ExceptionAddress);
+                pRecord->ExceptionAddress);
     std::fflush(stdout);
     ::TerminateProcess(::GetCurrentProcess(), pRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -219,7 +219,7 @@ int ShutDownWhileTheBoxIsUp(UINT idCommand, bool bDestroy)
     g_box.bDestroy = bDestroy;
     g_box.idTimer = ::SetTimer(nullptr, 0, 50, ShutDownUnderTheBox);
     ::SendMessageW(hwndPane, WM_COMMAND, MAKEWPARAM(idCommand, BN_CLICKED),
-        reinterpret_cast<LPARAM>(::GetDlgItem(hwndPane, static_cast<int>(idCommand))));
+                   reinterpret_cast<LPARAM>(::GetDlgItem(hwndPane, static_cast<int>(idCommand))));
     if (g_box.pPlugin) {
         ::KillTimer(nullptr, g_box.idTimer);
         Fail("the command's message box", "\"Vistrel not installed\"", "no box");
@@ -246,14 +246,14 @@ int HeldClassFactory()
     }
     IClassFactory* pFactory = nullptr;
     ExpectHr("DllGetClassObject", S_OK,
-        library.GetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, reinterpret_cast<void**>(&pFactory)));
+             library.GetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, reinterpret_cast<void**>(&pFactory)));
     if (!pFactory)
         return g_cFailures;
     UnloadIfAllowed(library, S_FALSE, "while a client holds the class factory");
     // After a wrong S_OK the DLL is gone, and this call through the factory crashes.
     IWMPPluginUI* pPlugin = nullptr;
     ExpectHr("CreateInstance through the held factory", S_OK,
-        pFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), reinterpret_cast<void**>(&pPlugin)));
+             pFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), reinterpret_cast<void**>(&pPlugin)));
     if (pPlugin)
         pPlugin->Release();
     UnloadIfAllowed(library, S_FALSE, "while the factory is held and no object lives");
@@ -308,8 +308,7 @@ ChildResult RunChild(const char* pszCase)
     ChildResult result;
     wchar_t wszSelf[MAX_PATH * 2] = {};
     ::GetModuleFileNameW(nullptr, wszSelf, MAX_PATH * 2);
-    std::wstring strCommand = L"\"" + std::wstring(wszSelf) + L"\" " + std::wstring(c_szCaseSwitch, c_szCaseSwitch
-        + sizeof(c_szCaseSwitch) - 1) + std::wstring(pszCase, pszCase + std::strlen(pszCase));
+    std::wstring strCommand = L"\"" + std::wstring(wszSelf) + L"\" " + std::wstring(c_szCaseSwitch, c_szCaseSwitch + sizeof(c_szCaseSwitch) - 1) + std::wstring(pszCase, pszCase + std::strlen(pszCase));
 
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     HANDLE hRead = nullptr;
@@ -363,7 +362,8 @@ void ExpectCleanChild(const char* pszCase)
     ChildResult result = RunChild(pszCase);
     ASSERT_TRUE(result.bStarted) << pszCase << ": the child process did not start, error " << ::GetLastError();
     ASSERT_TRUE(result.bFinished) << pszCase << ": the child did not end within " << c_dwChildTimeoutMs
-                                  << " ms; it printed:\n" << result.strOutput;
+                                  << " ms; it printed:\n"
+                                  << result.strOutput;
     EXPECT_EQ(result.dwExitCode, 0u) << pszCase << ": expected exit code 0, seen " << HrText(result.dwExitCode)
                                      << " (a failure count, or the code of a crash); it printed:\n"
                                      << result.strOutput;

@@ -246,7 +246,7 @@ TEST_F(PaneTest, CommandsReachTheirHandlerByIdWhateverTheNotification)
     for (const Case& c : c_cases) {
         int cBefore = m_core.cGetCurrentMedia;
         LRESULT lResult = ::SendMessageA(hwndPane, WM_COMMAND, MAKEWPARAM(c.wID, c.wCode),
-            reinterpret_cast<LPARAM>(c.wID == c_idReply ? Reply() : Print()));
+                                         reinterpret_cast<LPARAM>(c.wID == c_idReply ? Reply() : Print()));
         EXPECT_EQ(lResult, 0) << "id " << c.wID << " code " << c.wCode;
         EXPECT_EQ(m_core.cGetCurrentMedia - cBefore, c.bHandled ? 1 : 0)
             << "id " << c.wID << " code " << c.wCode << (c.bHandled ? " did not reach" : " reached") << " a handler";

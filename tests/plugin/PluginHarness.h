@@ -31,7 +31,7 @@ protected:
     // Returns the number of events it took (1 to 4), or 0 if no refresh came.
     int FireUntilRefresh(CFakeCore& core);
 
-    CComApartment m_apartment; // first: left after everything else has gone
+    CComApartment m_apartment;  // first: left after everything else has gone
     TestWindow m_window{false}; // hidden: visibility is read from the buttons' styles
     CFakeCore m_core;
     CFakeMedia m_media;

@@ -7,7 +7,8 @@ class RefreshTest : public PluginHarness
 {
 };
 
-enum class Before { BothHidden, BothShown };
+enum class Before { BothHidden,
+                    BothShown };
 
 struct RefreshCase
 {
@@ -35,7 +36,7 @@ const RefreshCase c_refreshCases[] = {
 };
 
 std::wstring FileOfCase(int iFile, const std::wstring& strMarked, const std::wstring& strUnmarked,
-    const std::wstring& strDir)
+                        const std::wstring& strDir)
 {
     switch (iFile) {
     case 0:

@@ -57,21 +57,21 @@ TEST_F(RegistrarTest, ScriptsThatDoNotParseWriteNothing)
 {
     // Each begins with a well-formed key, so that a partial write would show.
     const char* const c_scripts[] = {
-        "HKCU { BASE { A = s 'x' } ",                                   // root block not closed
-        "HKCU { BASE { A = s 'x' } } HKNOWHERE { B }",                   // unknown root
-        "HKCU { BASE { A = s 'x' } B = s 'unterminated }",               // quote not closed
-        "HKCU { BASE { A = s 'x' } B = d '12x' }",                       // not a number
-        "HKCU { BASE { A = s 'x' } B = d '4294967296' }",                // beyond 32 bits
-        "HKCU { BASE { A = s 'x' } B = q 'x' }",                         // unknown value type
-        "HKCU { BASE { A = s 'x' } B = s }",                             // value missing
-        "HKCU { BASE { A = s 'x' } B = s unquoted }",                    // value not quoted
-        "HKCU { BASE { A = s 'x' } B = s '%UNKNOWN%' }",                 // unknown variable
-        "HKCU { BASE { A = s 'x' } B = s '%MODULE' }",                   // variable not closed
-        "HKCU { BASE { A = s 'x' } val V = s 'v' }",                     // value directly under a root
-        "HKCU { BASE { A = s 'x' val = s 'v' } }",                       // value without a name
-        "HKCU { BASE { A = s 'x' } } }",                                 // stray brace
-        "HKCU BASE",                                                     // no block
-        "{ }",                                                           // no root
+        "HKCU { BASE { A = s 'x' } ",                      // root block not closed
+        "HKCU { BASE { A = s 'x' } } HKNOWHERE { B }",     // unknown root
+        "HKCU { BASE { A = s 'x' } B = s 'unterminated }", // quote not closed
+        "HKCU { BASE { A = s 'x' } B = d '12x' }",         // not a number
+        "HKCU { BASE { A = s 'x' } B = d '4294967296' }",  // beyond 32 bits
+        "HKCU { BASE { A = s 'x' } B = q 'x' }",           // unknown value type
+        "HKCU { BASE { A = s 'x' } B = s }",               // value missing
+        "HKCU { BASE { A = s 'x' } B = s unquoted }",      // value not quoted
+        "HKCU { BASE { A = s 'x' } B = s '%UNKNOWN%' }",   // unknown variable
+        "HKCU { BASE { A = s 'x' } B = s '%MODULE' }",     // variable not closed
+        "HKCU { BASE { A = s 'x' } val V = s 'v' }",       // value directly under a root
+        "HKCU { BASE { A = s 'x' val = s 'v' } }",         // value without a name
+        "HKCU { BASE { A = s 'x' } } }",                   // stray brace
+        "HKCU BASE",                                       // no block
+        "{ }",                                             // no root
     };
     for (const char* pszScript : c_scripts) {
         HRESULT hr = Run(pszScript, TRUE);
@@ -147,7 +147,7 @@ TEST_F(RegistrarTest, TheModulePathIsWrittenInWideForm)
     char szAnsiPath[64] = {};
     BOOL bUsedDefault = FALSE;
     ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, c_wszAnsiPath, -1, szAnsiPath, sizeof(szAnsiPath), nullptr,
-        &bUsedDefault);
+                          &bUsedDefault);
     ASSERT_FALSE(bUsedDefault) << "the ANSI code page " << ::GetACP() << " does not hold the path";
     ASSERT_EQ(kit::RunRegistrationScript(strScript.c_str(), strScript.size(), szAnsiPath, TRUE), S_OK);
     const std::string strFromNarrow = Text("", "Module");
@@ -174,8 +174,8 @@ TEST_F(RegistrarTest, RemovalKeywordsDecideWhatUnregistrationDeletes)
     for (const char* pszForeign : {"Forced\\Foreign", "Kept\\Foreign", "Shared\\Foreign"}) {
         CRegKey key;
         ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (Base() + "\\" + pszForeign).c_str(), 0, nullptr, 0, KEY_WRITE,
-                      nullptr, key.Out(), nullptr),
-            ERROR_SUCCESS);
+                                    nullptr, key.Out(), nullptr),
+                  ERROR_SUCCESS);
     }
     ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, (Base() + "\\Kept").c_str(), "Theirs", REG_SZ, "t", 2), ERROR_SUCCESS);
 

@@ -44,7 +44,7 @@ DWORD SubkeyCount(HKEY hkeyRoot, const std::string& strKey)
     DWORD cSubkeys = 0;
     if (key)
         ::RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &cSubkeys, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr);
+                           nullptr, nullptr, nullptr);
     return cSubkeys;
 }
 
@@ -83,18 +83,18 @@ protected:
         EXPECT_EQ(SubkeyCount(HKEY_CLASSES_ROOT, strInproc), 0u);
 
         EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, c_szPluginKey),
-            (std::set<std::string>{"FriendlyName", "Description", "Capabilities"}));
+                  (std::set<std::string>{"FriendlyName", "Description", "Capabilities"}));
         EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, c_szPluginKey, "FriendlyName", &dwType),
-            "res://DravlinPlugin.dll/RT_STRING/#102");
+                  "res://DravlinPlugin.dll/RT_STRING/#102");
         EXPECT_EQ(dwType, static_cast<DWORD>(REG_SZ));
         EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, c_szPluginKey, "Description", &dwType),
-            "res://DravlinPlugin.dll/RT_STRING/#103");
+                  "res://DravlinPlugin.dll/RT_STRING/#103");
         EXPECT_EQ(dwType, static_cast<DWORD>(REG_SZ));
         DWORD dwCaps = 0;
         DWORD cbCaps = sizeof(dwCaps);
         EXPECT_EQ(::RegGetValueA(HKEY_LOCAL_MACHINE, c_szPluginKey, "Capabilities", RRF_RT_REG_DWORD, nullptr, &dwCaps,
-                      &cbCaps),
-            ERROR_SUCCESS)
+                                 &cbCaps),
+                  ERROR_SUCCESS)
             << "Capabilities is not a REG_DWORD";
         EXPECT_EQ(dwCaps, 0x40000004u);
         EXPECT_EQ(dwCaps, PLUGINUI_CAPS_SETTINGSAREA | PLUGINUI_CAPS_INSTALLAUTORUN);
@@ -192,7 +192,7 @@ TEST_F(RegistrationTest, APathWithASingleQuoteIsRegisteredIntact)
         // The player's way in: the registered path loads this very copy.
         CComRef<IWMPPluginUI> spPlugin;
         HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
-            spPlugin.OutVoid());
+                                        spPlugin.OutVoid());
         EXPECT_EQ(hr, S_OK) << HrText(hr);
         spPlugin.Reset();
         ::CoFreeUnusedLibraries();
@@ -210,7 +210,7 @@ TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCan
     BOOL bUsedDefault = FALSE;
     char szNarrow[128] = {};
     ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, strFolderName.c_str(), -1, szNarrow, sizeof(szNarrow), nullptr,
-        &bUsedDefault);
+                          &bUsedDefault);
     ASSERT_TRUE(bUsedDefault) << "the folder name fits the ANSI code page " << ::GetACP() << ", so it shows nothing";
 
     CTempFolder dir = CTempFolder::Create(strFolderName);
@@ -224,7 +224,7 @@ TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCan
         wchar_t wszRegistered[MAX_PATH * 2] = {};
         DWORD cbRegistered = sizeof(wszRegistered) - sizeof(wchar_t);
         LONG lResult = ::RegGetValueW(HKEY_CLASSES_ROOT, std::wstring(strInproc.begin(), strInproc.end()).c_str(),
-            nullptr, RRF_RT_REG_SZ, nullptr, wszRegistered, &cbRegistered);
+                                      nullptr, RRF_RT_REG_SZ, nullptr, wszRegistered, &cbRegistered);
         EXPECT_EQ(lResult, ERROR_SUCCESS);
         EXPECT_TRUE(library.ModulePath() == wszRegistered)
             << "expected the copy's own path to be registered; the registered path "
@@ -236,7 +236,7 @@ TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCan
         // The player's way in: the registered path loads this very copy.
         CComRef<IWMPPluginUI> spPlugin;
         HRESULT hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
-            spPlugin.OutVoid());
+                                        spPlugin.OutVoid());
         EXPECT_EQ(hr, S_OK) << "CoCreateInstance through the registered path: " << HrText(hr);
         EXPECT_EQ(library.CanUnloadNow(), spPlugin.Get() ? S_FALSE : S_OK) << "the object is not the copy's";
         spPlugin.Reset();
@@ -260,7 +260,7 @@ TEST_F(RegistrationTest, CoCreateInstanceGoesThroughTheRegisteredClass)
     ASSERT_EQ(library.RegisterServer(), S_OK);
     CComRef<IWMPPluginUI> spPlugin;
     hr = ::CoCreateInstance(CLSID_DravlinPlugin, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWMPPluginUI),
-        spPlugin.OutVoid());
+                            spPlugin.OutVoid());
     ASSERT_EQ(hr, S_OK) << HrText(hr);
     VARIANT var;
     ::VariantInit(&var);
@@ -301,18 +301,18 @@ TEST_F(RegistrationTest, EachRunBroadcastsThePluginChangeNotice)
         if (step.bMakeRegistrationFail) {
             // A key that only volatile keys may live under: the plug-in's entry cannot be made.
             ASSERT_EQ(::RegDeleteTreeA(HKEY_LOCAL_MACHINE, c_szUIPlugins) == ERROR_SUCCESS
-                    || !KeyExists(HKEY_LOCAL_MACHINE, c_szUIPlugins),
-                true);
+                          || !KeyExists(HKEY_LOCAL_MACHINE, c_szUIPlugins),
+                      true);
             ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, c_szUIPlugins, 0, nullptr, REG_OPTION_VOLATILE,
-                          KEY_ALL_ACCESS, nullptr, hkeyVolatile.Out(), nullptr),
-                ERROR_SUCCESS);
+                                        KEY_ALL_ACCESS, nullptr, hkeyVolatile.Out(), nullptr),
+                      ERROR_SUCCESS);
         }
         HRESULT hr = step.bRegister ? library.RegisterServer() : library.UnregisterServer();
         if (step.bMakeRegistrationFail) {
             EXPECT_TRUE(FAILED(hr)) << step.pszName << " did not fail: " << HrText(hr);
             ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, c_szUIPlugins);
             ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, c_szUIPlugins, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                hkeyVolatile.Out(), nullptr);
+                              hkeyVolatile.Out(), nullptr);
         } else {
             EXPECT_EQ(hr, S_OK) << step.pszName;
         }

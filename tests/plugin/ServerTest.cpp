@@ -88,7 +88,7 @@ TEST_F(ServerTest, NameAndDescriptionStringsForThePlayer)
     HRSRC hrsrc = ::FindResourceA(m_library.Module(), MAKEINTRESOURCEA(101), "REGISTRY");
     ASSERT_NE(hrsrc, nullptr) << "no REGISTRY resource 101";
     std::string strScript(static_cast<const char*>(::LockResource(::LoadResource(m_library.Module(), hrsrc))),
-        ::SizeofResource(m_library.Module(), hrsrc));
+                          ::SizeofResource(m_library.Module(), hrsrc));
     EXPECT_EQ(strScript.compare(0, 9, "HKCR\r\n{\r\n"), 0) << "the script does not start with CR LF lines";
     EXPECT_NE(strScript.find("\t\t\tInprocServer32 = s '%MODULE%'\r\n"), std::string::npos);
     EXPECT_NE(strScript.find("                        val Capabilities = d '1073741828'\r\n"), std::string::npos);

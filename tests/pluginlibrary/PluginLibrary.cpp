@@ -70,7 +70,7 @@ TestWindow::TestWindow(bool bVisible)
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     ::RegisterClassW(&wc);
     m_window.Reset(::CreateWindowExW(0, c_wszTestWindowClass, L"test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
-        400, 300, nullptr, nullptr, wc.hInstance, this));
+                                     400, 300, nullptr, nullptr, wc.hInstance, this));
     if (m_window && bVisible) {
         ::ShowWindow(m_window.Get(), SW_SHOWNORMAL);
         ::UpdateWindow(m_window.Get());

@@ -2,9 +2,9 @@
 
 namespace {
 
-bool MakePipe(CHandle *pRead, CHandle *pWrite, bool fChildReads)
+bool MakePipe(CHandle* pRead, CHandle* pWrite, bool fChildReads)
 {
-    SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     HANDLE hRead = nullptr, hWrite = nullptr;
     if (!CreatePipe(&hRead, &hWrite, &sa, 0))
         return false;
@@ -15,18 +15,16 @@ bool MakePipe(CHandle *pRead, CHandle *pWrite, bool fChildReads)
     return SetHandleInformation(hOurs, HANDLE_FLAG_INHERIT, 0);
 }
 
-}  // namespace
+} // namespace
 
-std::wstring QuoteArgument(const std::wstring &wszArg)
+std::wstring QuoteArgument(const std::wstring& wszArg)
 {
     if (!wszArg.empty() && wszArg.find_first_of(L" \t\"") == std::wstring::npos)
         return wszArg;
     std::wstring wsz = L"\"";
     size_t cBackslashes = 0;
-    for (wchar_t wch : wszArg)
-    {
-        if (wch == L'\\')
-        {
+    for (wchar_t wch : wszArg) {
+        if (wch == L'\\') {
             ++cBackslashes;
             continue;
         }
@@ -45,17 +43,16 @@ CChildProcess::~CChildProcess()
         TerminateProcess(m_process.Get(), 255);
 }
 
-bool CChildProcess::Start(const std::wstring &wszProgram, const std::vector<std::wstring> &args,
-                          std::string *pszError)
+bool CChildProcess::Start(const std::wstring& wszProgram, const std::vector<std::wstring>& args,
+                          std::string* pszError)
 {
     CHandle childInput, childOutput;
-    if (!MakePipe(&childInput, &m_input, true) || !MakePipe(&m_output, &childOutput, false))
-    {
+    if (!MakePipe(&childInput, &m_input, true) || !MakePipe(&m_output, &childOutput, false)) {
         *pszError = "CreatePipe failed";
         return false;
     }
     std::wstring wszCommandLine = QuoteArgument(wszProgram);
-    for (const std::wstring &wszArg : args)
+    for (const std::wstring& wszArg : args)
         wszCommandLine += L" " + QuoteArgument(wszArg);
 
     STARTUPINFOW si = {};
@@ -66,8 +63,7 @@ bool CChildProcess::Start(const std::wstring &wszProgram, const std::vector<std:
     si.hStdError = childOutput.Get();
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(wszProgram.c_str(), &wszCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                        &pi))
-    {
+                        &pi)) {
         *pszError = "CreateProcess failed: error " + std::to_string(GetLastError());
         return false;
     }
@@ -77,12 +73,11 @@ bool CChildProcess::Start(const std::wstring &wszProgram, const std::vector<std:
     return true;
 }
 
-bool CChildProcess::WriteLine(const std::string &szLine)
+bool CChildProcess::WriteLine(const std::string& szLine)
 {
     std::string sz = szLine + "\n";
     DWORD cbWritten = 0;
-    return WriteFile(m_input.Get(), sz.data(), static_cast<DWORD>(sz.size()), &cbWritten, nullptr) &&
-           cbWritten == sz.size();
+    return WriteFile(m_input.Get(), sz.data(), static_cast<DWORD>(sz.size()), &cbWritten, nullptr) && cbWritten == sz.size();
 }
 
 bool CChildProcess::ReadAvailable()
@@ -90,8 +85,7 @@ bool CChildProcess::ReadAvailable()
     DWORD cbAvailable = 0;
     if (!PeekNamedPipe(m_output.Get(), nullptr, 0, nullptr, &cbAvailable, nullptr))
         return false;
-    while (cbAvailable > 0)
-    {
+    while (cbAvailable > 0) {
         char rgch[512];
         DWORD cbRead = 0;
         DWORD cbWant = cbAvailable < sizeof(rgch) ? cbAvailable : sizeof(rgch);
@@ -103,14 +97,12 @@ bool CChildProcess::ReadAvailable()
     return true;
 }
 
-bool CChildProcess::ReadLine(DWORD dwTimeoutMs, std::string *pszLine)
+bool CChildProcess::ReadLine(DWORD dwTimeoutMs, std::string* pszLine)
 {
     const DWORD dwStart = GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         size_t ich = m_szBuffer.find('\n');
-        if (ich != std::string::npos)
-        {
+        if (ich != std::string::npos) {
             *pszLine = m_szBuffer.substr(0, ich);
             m_szBuffer.erase(0, ich + 1);
             if (!pszLine->empty() && pszLine->back() == '\r')
@@ -123,12 +115,11 @@ bool CChildProcess::ReadLine(DWORD dwTimeoutMs, std::string *pszLine)
     }
 }
 
-bool CChildProcess::ReadToExit(DWORD dwTimeoutMs, std::string *pszOutput, DWORD *pdwExitCode)
+bool CChildProcess::ReadToExit(DWORD dwTimeoutMs, std::string* pszOutput, DWORD* pdwExitCode)
 {
     const DWORD dwStart = GetTickCount();
     bool fExited = false;
-    while (!fExited)
-    {
+    while (!fExited) {
         fExited = WaitForSingleObject(m_process.Get(), 10) == WAIT_OBJECT_0;
         ReadAvailable();
         if (!fExited && GetTickCount() - dwStart >= dwTimeoutMs)

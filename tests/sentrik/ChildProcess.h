@@ -9,18 +9,18 @@ class CChildProcess
 {
 public:
     CChildProcess() = default;
-    CChildProcess(const CChildProcess &) = delete;
-    CChildProcess &operator=(const CChildProcess &) = delete;
+    CChildProcess(const CChildProcess&) = delete;
+    CChildProcess& operator=(const CChildProcess&) = delete;
     ~CChildProcess();
 
-    bool Start(const std::wstring &wszProgram, const std::vector<std::wstring> &args, std::string *pszError);
+    bool Start(const std::wstring& wszProgram, const std::vector<std::wstring>& args, std::string* pszError);
     DWORD Id() const { return m_dwId; }
 
-    bool WriteLine(const std::string &szLine);
+    bool WriteLine(const std::string& szLine);
     // False when the program ended or the time ran out before a whole line came.
-    bool ReadLine(DWORD dwTimeoutMs, std::string *pszLine);
+    bool ReadLine(DWORD dwTimeoutMs, std::string* pszLine);
     // Everything the program still prints, until it ends; false when it outlives the timeout.
-    bool ReadToExit(DWORD dwTimeoutMs, std::string *pszOutput, DWORD *pdwExitCode);
+    bool ReadToExit(DWORD dwTimeoutMs, std::string* pszOutput, DWORD* pdwExitCode);
 
 private:
     bool ReadAvailable();
@@ -32,4 +32,4 @@ private:
     std::string m_szBuffer;
 };
 
-std::wstring QuoteArgument(const std::wstring &wszArg);
+std::wstring QuoteArgument(const std::wstring& wszArg);

@@ -18,13 +18,13 @@ const DWORD kSettleMs = 100;
 
 struct BITNESSCASE
 {
-    const char *pszName;
+    const char* pszName;
     bool fWithPartner;
 };
 
 const BITNESSCASE kBitnessCases[] = {
-    { "WithPartner", true },
-    { "WithoutPartner", false },
+    {"WithPartner", true},
+    {"WithoutPartner", false},
 };
 
 bool IsWine()
@@ -34,8 +34,8 @@ bool IsWine()
 
 struct DRIVERTALLY
 {
-    size_t cNoticed = 0;   // notices about the driver's windows
-    size_t cMessages = 0;  // the driver's activations, and moves of the chosen window, that could have been noticed
+    size_t cNoticed = 0;  // notices about the driver's windows
+    size_t cMessages = 0; // the driver's activations, and moves of the chosen window, that could have been noticed
 };
 
 class SentrikCrossBitness : public ::testing::TestWithParam<BITNESSCASE>
@@ -54,15 +54,14 @@ protected:
 
     void TearDown() override
     {
-        if (m_fHooked)
-        {
+        if (m_fHooked) {
             EXPECT_EQ(1, m_library.ClearCBTHook());
         }
     }
 
     // Runs the steps against a new driver that follows its window 0. The first and last steps
     // only wait, so that what happened around the start and the end is counted on neither side.
-    DRIVERTALLY Drive(const std::wstring &wszDriver)
+    DRIVERTALLY Drive(const std::wstring& wszDriver)
     {
         DRIVERTALLY tally;
         CDriverSession driver;
@@ -71,18 +70,16 @@ protected:
         if (driver.Windows().size() != 2)
             return tally;
         EXPECT_EQ(1, m_library.SetMostRecentWindow(driver.Windows()[0]));
-        const std::vector<std::string> steps = { "wait:300", "click:1", "key:0", "move:0", "size:0",
-                                                 "move:1", "click:1", "wait:300" };
-        for (size_t iStep = 0; iStep < steps.size(); ++iStep)
-        {
+        const std::vector<std::string> steps = {"wait:300", "click:1", "key:0", "move:0", "size:0",
+                                                "move:1", "click:1", "wait:300"};
+        for (size_t iStep = 0; iStep < steps.size(); ++iStep) {
             SCOPED_TRACE(steps[iStep]);
             DRIVERSTEP step = driver.Step(steps[iStep]);
             EXPECT_TRUE(step.fOk) << "driver said: " << step.szLine;
             std::vector<NOTICE> notices = NoticesAbout(m_listener.TakeNotices(kSettleMs), driver.Windows());
             if (!step.fOk || iStep == 0)
                 continue;
-            for (size_t i = 0; i < driver.Windows().size(); ++i)
-            {
+            for (size_t i = 0; i < driver.Windows().size(); ++i) {
                 tally.cNoticed += CountFor(notices, driver.Windows()[i]);
                 tally.cMessages += step.activations[i] + (i == 0 ? step.posChanged[i] : 0);
             }
@@ -124,6 +121,6 @@ TEST_P(SentrikCrossBitness, ThirtyTwoBitHostHearsEveryBitnessOnlyWithThePartner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SentrikCrossBitness, ::testing::ValuesIn(kBitnessCases),
-                         [](const ::testing::TestParamInfo<BITNESSCASE> &info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<BITNESSCASE>& info) { return std::string(info.param.pszName); });
 
-}  // namespace
+} // namespace

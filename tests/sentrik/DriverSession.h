@@ -9,19 +9,19 @@
 struct DRIVERSTEP
 {
     bool fOk = false;
-    std::string szLine;            // the driver's answer
-    std::vector<int> activations;  // activating WM_ACTIVATE per window since the previous answer
-    std::vector<int> posChanged;   // WM_WINDOWPOSCHANGED per window since the previous answer
+    std::string szLine;           // the driver's answer
+    std::vector<int> activations; // activating WM_ACTIVATE per window since the previous answer
+    std::vector<int> posChanged;  // WM_WINDOWPOSCHANGED per window since the previous answer
 };
 
 class CDriverSession
 {
 public:
-    bool Start(const std::wstring &wszProgram, const std::vector<std::wstring> &args, std::string *pszError);
-    DRIVERSTEP Step(const std::string &szStep);
+    bool Start(const std::wstring& wszProgram, const std::vector<std::wstring>& args, std::string* pszError);
+    DRIVERSTEP Step(const std::string& szStep);
     void Quit() { m_driver.WriteLine("quit"); }
 
-    const std::vector<HWND> &Windows() const { return m_windows; }
+    const std::vector<HWND>& Windows() const { return m_windows; }
     DWORD Id() const { return m_driver.Id(); }
 
 private:
@@ -30,4 +30,4 @@ private:
 };
 
 // "act=1,0" in a driver's answer gives { 1, 0 }; empty when the key is missing.
-std::vector<int> CountsIn(const std::string &szLine, const std::string &szKey);
+std::vector<int> CountsIn(const std::string& szLine, const std::string& szKey);

@@ -36,8 +36,8 @@ struct CSAMPLE
 {
     int nGuard;
 };
-typedef CSAMPLE *(SAMPLE_THISCALL *PFNCONSTRUCT)(CSAMPLE *);
-typedef CSAMPLE *(SAMPLE_THISCALL *PFNASSIGN)(CSAMPLE *, const CSAMPLE *);
+typedef CSAMPLE*(SAMPLE_THISCALL* PFNCONSTRUCT)(CSAMPLE*);
+typedef CSAMPLE*(SAMPLE_THISCALL* PFNASSIGN)(CSAMPLE*, const CSAMPLE*);
 
 LRESULT CALLBACK PassOnProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
@@ -46,26 +46,26 @@ LRESULT CALLBACK PassOnProc(int nCode, WPARAM wParam, LPARAM lParam)
 
 std::vector<std::string> ExportNames(HMODULE hmod)
 {
-    const BYTE *pbBase = reinterpret_cast<const BYTE *>(hmod);
-    const IMAGE_DOS_HEADER *pDos = reinterpret_cast<const IMAGE_DOS_HEADER *>(pbBase);
-    const IMAGE_NT_HEADERS *pNt = reinterpret_cast<const IMAGE_NT_HEADERS *>(pbBase + pDos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const BYTE* pbBase = reinterpret_cast<const BYTE*>(hmod);
+    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pbBase);
+    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     std::vector<std::string> names;
     if (!dir.VirtualAddress)
         return names;
-    const IMAGE_EXPORT_DIRECTORY *pExports =
-        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(pbBase + dir.VirtualAddress);
-    const DWORD *prvaNames = reinterpret_cast<const DWORD *>(pbBase + pExports->AddressOfNames);
+    const IMAGE_EXPORT_DIRECTORY* pExports =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(pbBase + dir.VirtualAddress);
+    const DWORD* prvaNames = reinterpret_cast<const DWORD*>(pbBase + pExports->AddressOfNames);
     for (DWORD i = 0; i < pExports->NumberOfNames; ++i)
-        names.push_back(reinterpret_cast<const char *>(pbBase + prvaNames[i]));
+        names.push_back(reinterpret_cast<const char*>(pbBase + prvaNames[i]));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string Joined(const std::vector<std::string> &names)
+std::string Joined(const std::vector<std::string>& names)
 {
     std::string sz;
-    for (const std::string &name : names)
+    for (const std::string& name : names)
         sz += "  " + name + "\n";
     return sz;
 }
@@ -87,20 +87,21 @@ protected:
 TEST_F(SentrikExports, TableHoldsExactlyTheNamesHostsLinkAgainst)
 {
     std::vector<std::string> names = ExportNames(m_library.Module());
-    EXPECT_EQ(kExpectedExports, names) << "expected:\n" << Joined(kExpectedExports) << "seen:\n" << Joined(names);
+    EXPECT_EQ(kExpectedExports, names) << "expected:\n"
+                                       << Joined(kExpectedExports) << "seen:\n"
+                                       << Joined(names);
 }
 
 TEST_F(SentrikExports, EachNameResolvesInsideTheImage)
 {
-    const BYTE *pbBase = reinterpret_cast<const BYTE *>(m_library.Module());
-    const IMAGE_DOS_HEADER *pDos = reinterpret_cast<const IMAGE_DOS_HEADER *>(pbBase);
-    const IMAGE_NT_HEADERS *pNt = reinterpret_cast<const IMAGE_NT_HEADERS *>(pbBase + pDos->e_lfanew);
-    for (const std::string &name : kExpectedExports)
-    {
-        const BYTE *pb = reinterpret_cast<const BYTE *>(m_library.Export(name.c_str()));
+    const BYTE* pbBase = reinterpret_cast<const BYTE*>(m_library.Module());
+    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pbBase);
+    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
+    for (const std::string& name : kExpectedExports) {
+        const BYTE* pb = reinterpret_cast<const BYTE*>(m_library.Export(name.c_str()));
         EXPECT_TRUE(pb >= pbBase && pb < pbBase + pNt->OptionalHeader.SizeOfImage)
-            << name << " resolved to " << static_cast<const void *>(pb) << ", outside the image at "
-            << static_cast<const void *>(pbBase);
+            << name << " resolved to " << static_cast<const void*>(pb) << ", outside the image at "
+            << static_cast<const void*>(pbBase);
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(SentrikExports, SampleFunctionAnswers42)
 
 TEST_F(SentrikExports, SampleVariableIsZero)
 {
-    const int *pn = reinterpret_cast<const int *>(m_library.Export("?nSentrik@@3HA"));
+    const int* pn = reinterpret_cast<const int*>(m_library.Export("?nSentrik@@3HA"));
     ASSERT_NE(nullptr, pn);
     EXPECT_EQ(0, *pn);
 }
@@ -122,7 +123,7 @@ TEST_F(SentrikExports, SampleConstructorReturnsTheObjectUntouched)
 {
     PFNCONSTRUCT pfn = m_library.ExportAs<PFNCONSTRUCT>(kConstructorName);
     ASSERT_NE(nullptr, pfn);
-    CSAMPLE sample = { 0x5EA7 };
+    CSAMPLE sample = {0x5EA7};
     EXPECT_EQ(&sample, pfn(&sample));
     EXPECT_EQ(0x5EA7, sample.nGuard);
 }
@@ -131,7 +132,7 @@ TEST_F(SentrikExports, SampleAssignmentReturnsTheTargetAndCopiesNothing)
 {
     PFNASSIGN pfn = m_library.ExportAs<PFNASSIGN>(kAssignmentName);
     ASSERT_NE(nullptr, pfn);
-    CSAMPLE target = { 1 }, source = { 2 };
+    CSAMPLE target = {1}, source = {2};
     EXPECT_EQ(&target, pfn(&target, &source));
     EXPECT_EQ(1, target.nGuard);
     EXPECT_EQ(2, source.nGuard);
@@ -139,14 +140,14 @@ TEST_F(SentrikExports, SampleAssignmentReturnsTheTargetAndCopiesNothing)
 
 TEST_F(SentrikExports, SharedSectionIsReadWriteSharedAndZeroAtLoad)
 {
-    const IMAGE_SECTION_HEADER *pSection = m_library.SharedSectionHeader();
+    const IMAGE_SECTION_HEADER* pSection = m_library.SharedSectionHeader();
     ASSERT_NE(nullptr, pSection) << "no .Sentrik section in the loaded image";
     const DWORD dwWanted = IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_SHARED;
     EXPECT_EQ(dwWanted, pSection->Characteristics & dwWanted) << std::hex << "characteristics 0x"
                                                               << pSection->Characteristics;
     EXPECT_GE(pSection->Misc.VirtualSize, 3 * sizeof(HANDLE));
 
-    volatile SHAREDVIEW *pShared = m_library.Shared();
+    volatile SHAREDVIEW* pShared = m_library.Shared();
     ASSERT_NE(nullptr, pShared);
     EXPECT_EQ(nullptr, pShared->hwndListener);
     EXPECT_EQ(nullptr, pShared->hwndMostRecent);
@@ -155,7 +156,7 @@ TEST_F(SentrikExports, SharedSectionIsReadWriteSharedAndZeroAtLoad)
 
 TEST_F(SentrikExports, SharedFieldsAreListenerMostRecentAndHookInThatOrder)
 {
-    volatile SHAREDVIEW *pShared = m_library.Shared();
+    volatile SHAREDVIEW* pShared = m_library.Shared();
     ASSERT_NE(nullptr, pShared);
 
     HHOOK hhook = m_library.SetCBTHook(m_listener.Window());
@@ -218,10 +219,10 @@ TEST_F(SentrikExports, FailedRemovalAnswersZeroAndStillClearsTheListener)
 {
     HHOOK hhook = m_library.SetCBTHook(m_listener.Window());
     ASSERT_NE(nullptr, hhook);
-    ASSERT_TRUE(UnhookWindowsHookEx(hhook));  // the host removed it behind the library's back
+    ASSERT_TRUE(UnhookWindowsHookEx(hhook)); // the host removed it behind the library's back
 
     EXPECT_EQ(0, m_library.ClearCBTHook());
     EXPECT_EQ(nullptr, m_library.Shared()->hwndListener);
 }
 
-}  // namespace
+} // namespace

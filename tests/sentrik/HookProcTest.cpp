@@ -10,8 +10,7 @@
 
 namespace {
 
-enum EWINDOW
-{
+enum EWINDOW {
     WND_NONE,
     WND_CHOSEN,
     WND_OTHER,
@@ -19,31 +18,31 @@ enum EWINDOW
 
 struct HOOKCASE
 {
-    const char *pszName;
+    const char* pszName;
     int nCode;
     UINT message;
     WPARAM wParamMessage;
-    EWINDOW window;      // the window in the record
-    EWINDOW mostRecent;  // given to SetMostRecentWindow
+    EWINDOW window;     // the window in the record
+    EWINDOW mostRecent; // given to SetMostRecentWindow
     bool fNotice;
 };
 
 const HOOKCASE kCases[] = {
-    { "ActivatePosts", HC_ACTION, WM_ACTIVATE, WA_ACTIVE, WND_OTHER, WND_CHOSEN, true },
-    { "ClickActivatePosts", HC_ACTION, WM_ACTIVATE, WA_CLICKACTIVE, WND_OTHER, WND_CHOSEN, true },
-    { "ActivateMinimizedPosts", HC_ACTION, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), WND_CHOSEN, WND_NONE, true },
-    { "InactivePostsNothing", HC_ACTION, WM_ACTIVATE, WA_INACTIVE, WND_CHOSEN, WND_CHOSEN, false },
-    { "InactiveMinimizedPostsNothing", HC_ACTION, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, TRUE), WND_OTHER, WND_NONE,
-      false },
-    { "MostRecentMovedPosts", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_CHOSEN, WND_CHOSEN, true },
-    { "OtherMovedPostsNothing", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_OTHER, WND_CHOSEN, false },
-    { "MovedWithNoMostRecentPostsNothing", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_CHOSEN, WND_NONE, false },
-    { "ZeroWindowMatchesNoMostRecent", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_NONE, WND_NONE, false },
-    { "PosChangingPostsNothing", HC_ACTION, WM_WINDOWPOSCHANGING, 0, WND_CHOSEN, WND_CHOSEN, false },
-    { "ActivateAppPostsNothing", HC_ACTION, WM_ACTIVATEAPP, TRUE, WND_CHOSEN, WND_CHOSEN, false },
-    { "PositiveCodePassedOn", 1, WM_ACTIVATE, WA_ACTIVE, WND_OTHER, WND_CHOSEN, false },
-    { "NegativeCodePassedOn", -1, WM_ACTIVATE, WA_CLICKACTIVE, WND_OTHER, WND_CHOSEN, false },
-    { "NegativeCodeMovePassedOn", -1, WM_WINDOWPOSCHANGED, 0, WND_CHOSEN, WND_CHOSEN, false },
+    {"ActivatePosts", HC_ACTION, WM_ACTIVATE, WA_ACTIVE, WND_OTHER, WND_CHOSEN, true},
+    {"ClickActivatePosts", HC_ACTION, WM_ACTIVATE, WA_CLICKACTIVE, WND_OTHER, WND_CHOSEN, true},
+    {"ActivateMinimizedPosts", HC_ACTION, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), WND_CHOSEN, WND_NONE, true},
+    {"InactivePostsNothing", HC_ACTION, WM_ACTIVATE, WA_INACTIVE, WND_CHOSEN, WND_CHOSEN, false},
+    {"InactiveMinimizedPostsNothing", HC_ACTION, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, TRUE), WND_OTHER, WND_NONE,
+     false},
+    {"MostRecentMovedPosts", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_CHOSEN, WND_CHOSEN, true},
+    {"OtherMovedPostsNothing", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_OTHER, WND_CHOSEN, false},
+    {"MovedWithNoMostRecentPostsNothing", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_CHOSEN, WND_NONE, false},
+    {"ZeroWindowMatchesNoMostRecent", HC_ACTION, WM_WINDOWPOSCHANGED, 0, WND_NONE, WND_NONE, false},
+    {"PosChangingPostsNothing", HC_ACTION, WM_WINDOWPOSCHANGING, 0, WND_CHOSEN, WND_CHOSEN, false},
+    {"ActivateAppPostsNothing", HC_ACTION, WM_ACTIVATEAPP, TRUE, WND_CHOSEN, WND_CHOSEN, false},
+    {"PositiveCodePassedOn", 1, WM_ACTIVATE, WA_ACTIVE, WND_OTHER, WND_CHOSEN, false},
+    {"NegativeCodePassedOn", -1, WM_ACTIVATE, WA_CLICKACTIVE, WND_OTHER, WND_CHOSEN, false},
+    {"NegativeCodeMovePassedOn", -1, WM_WINDOWPOSCHANGED, 0, WND_CHOSEN, WND_CHOSEN, false},
 };
 
 const LRESULT kNextHookResult = 0x1EE7;
@@ -74,7 +73,7 @@ PROBE g_probe;
 // Called first: stands in for the system and calls the library's procedure with the case.
 LRESULT CALLBACK TrampolineProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    const CWPRETSTRUCT *pcwp = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
+    const CWPRETSTRUCT* pcwp = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     if (nCode != HC_ACTION || !g_probe.fArmed || pcwp->hwnd != g_probe.hwndTrigger || pcwp->message != WM_NULL)
         return CallNextHookEx(nullptr, nCode, wParam, lParam);
     g_probe.fArmed = false;
@@ -89,7 +88,7 @@ LRESULT CALLBACK NextProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
     if (!g_probe.fInSentrik)
         return CallNextHookEx(nullptr, nCode, wParam, lParam);
-    g_probe.next = { true, nCode, wParam, lParam };
+    g_probe.next = {true, nCode, wParam, lParam};
     return kNextHookResult;
 }
 
@@ -101,8 +100,7 @@ protected:
         std::string szError;
         ASSERT_TRUE(m_library.LoadPrivateCopy(&szError)) << szError;
         ASSERT_TRUE(m_listener.Create());
-        for (COwnedWindow *pWindow : { &m_chosen, &m_other, &m_trigger })
-        {
+        for (COwnedWindow* pWindow : {&m_chosen, &m_other, &m_trigger}) {
             pWindow->Reset(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                            GetModuleHandleW(nullptr), nullptr));
             ASSERT_TRUE(*pWindow);
@@ -118,8 +116,7 @@ protected:
     {
         m_trampoline.Reset();
         m_next.Reset();
-        if (m_library.ClearCBTHook)
-        {
+        if (m_library.ClearCBTHook) {
             EXPECT_EQ(1, m_library.ClearCBTHook());
         }
     }
@@ -133,7 +130,7 @@ protected:
         return nullptr;
     }
 
-    void CallThroughChain(const HOOKCASE &hc)
+    void CallThroughChain(const HOOKCASE& hc)
     {
         g_probe = PROBE();
         g_probe.pfnSentrik = m_library.CallWndRetProc;
@@ -160,7 +157,7 @@ class SentrikHookProc : public SentrikHookChain, public ::testing::WithParamInte
 
 TEST_P(SentrikHookProc, PostsWhenDueAndPassesTheCallOn)
 {
-    const HOOKCASE &hc = GetParam();
+    const HOOKCASE& hc = GetParam();
     ASSERT_EQ(1, m_library.SetMostRecentWindow(WindowOf(hc.mostRecent)));
 
     CallThroughChain(hc);
@@ -173,11 +170,10 @@ TEST_P(SentrikHookProc, PostsWhenDueAndPassesTheCallOn)
     EXPECT_EQ(kNextHookResult, g_probe.lResult) << "the next hook's result was not returned";
 
     std::vector<NOTICE> notices =
-        NoticesAbout(m_listener.TakeNotices(), { m_chosen.Get(), m_other.Get(), m_trigger.Get(), nullptr });
-    if (!hc.fNotice)
-    {
+        NoticesAbout(m_listener.TakeNotices(), {m_chosen.Get(), m_other.Get(), m_trigger.Get(), nullptr});
+    if (!hc.fNotice) {
         EXPECT_TRUE(notices.empty()) << notices.size() << " notice(s) posted, first about "
-                                     << static_cast<void *>(notices.empty() ? nullptr : notices[0].hwnd);
+                                     << static_cast<void*>(notices.empty() ? nullptr : notices[0].hwnd);
         return;
     }
     ASSERT_EQ(1u, notices.size()) << "expected one notice";
@@ -186,21 +182,20 @@ TEST_P(SentrikHookProc, PostsWhenDueAndPassesTheCallOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SentrikHookProc, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<HOOKCASE> &info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<HOOKCASE>& info) { return std::string(info.param.pszName); });
 
 // A post to no window would land in the queue of whichever thread ran the hook.
 TEST_F(SentrikHookChain, WithoutListenerNothingIsPostedAnywhere)
 {
     ASSERT_EQ(1, m_library.SetMostRecentWindow(m_chosen.Get()));
     ASSERT_EQ(1, m_library.ClearCBTHook());
-    for (UINT message : { WM_ACTIVATE, WM_WINDOWPOSCHANGED })
-    {
-        CallThroughChain({ "", HC_ACTION, message, WA_ACTIVE, WND_CHOSEN, WND_CHOSEN, false });
+    for (UINT message : {WM_ACTIVATE, WM_WINDOWPOSCHANGED}) {
+        CallThroughChain({"", HC_ACTION, message, WA_ACTIVE, WND_CHOSEN, WND_CHOSEN, false});
         EXPECT_TRUE(g_probe.next.fSeen) << "message " << message << " was not passed on";
     }
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), kNoticeMessage, kNoticeMessage, PM_REMOVE))
-        << "a notice about " << reinterpret_cast<void *>(msg.wParam) << " was posted to this thread";
+        << "a notice about " << reinterpret_cast<void*>(msg.wParam) << " was posted to this thread";
 }
 
-}  // namespace
+} // namespace

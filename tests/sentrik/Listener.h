@@ -26,5 +26,5 @@ private:
 };
 
 // Only the notices about the given windows: on a shared desktop other windows come and go.
-std::vector<NOTICE> NoticesAbout(const std::vector<NOTICE> &notices, const std::vector<HWND> &windows);
-size_t CountFor(const std::vector<NOTICE> &notices, HWND hwnd);
+std::vector<NOTICE> NoticesAbout(const std::vector<NOTICE>& notices, const std::vector<HWND>& windows);
+size_t CountFor(const std::vector<NOTICE>& notices, HWND hwnd);

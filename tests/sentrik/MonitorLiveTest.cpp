@@ -11,13 +11,12 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string &szText)
+std::vector<std::string> Lines(const std::string& szText)
 {
     std::vector<std::string> lines;
     std::istringstream stream(szText);
     std::string szLine;
-    while (std::getline(stream, szLine))
-    {
+    while (std::getline(stream, szLine)) {
         if (!szLine.empty() && szLine.back() == '\r')
             szLine.pop_back();
         lines.push_back(szLine);
@@ -25,11 +24,11 @@ std::vector<std::string> Lines(const std::string &szText)
     return lines;
 }
 
-size_t CountContaining(const std::vector<std::string> &lines, const std::string &szNeedle,
-                       const std::string &szAlsoNeedle = std::string())
+size_t CountContaining(const std::vector<std::string>& lines, const std::string& szNeedle,
+                       const std::string& szAlsoNeedle = std::string())
 {
     size_t c = 0;
-    for (const std::string &szLine : lines)
+    for (const std::string& szLine : lines)
         c += szLine.find(szNeedle) != std::string::npos && szLine.find(szAlsoNeedle) != std::string::npos;
     return c;
 }
@@ -40,8 +39,8 @@ TEST(SentrikMonitorLive, PrintsTheDriversActivationsAndTheFollowedWindowsMoves)
     CChildProcess driver, monitor;
     std::string szError, szLine;
     ASSERT_TRUE(driver.Start(WindowDriverPath(),
-                             { L"--title", L"Monitored", L"--wait-event", wszEvent, L"click:1", L"key:0", L"move:0",
-                               L"move:1", L"size:0", L"move:1" },
+                             {L"--title", L"Monitored", L"--wait-event", wszEvent, L"click:1", L"key:0", L"move:0",
+                              L"move:1", L"size:0", L"move:1"},
                              &szError))
         << szError;
     std::vector<std::string> handles;
@@ -51,9 +50,9 @@ TEST(SentrikMonitorLive, PrintsTheDriversActivationsAndTheFollowedWindowsMoves)
     ASSERT_EQ(2u, handles.size());
 
     ASSERT_TRUE(monitor.Start(SentrikMonitorPath(),
-                              { L"--dll", SentrikDllPath(), L"--follow-handle",
-                                std::wstring(handles[0].begin(), handles[0].end()), L"--seconds", L"8",
-                                L"--ready-event", wszEvent },
+                              {L"--dll", SentrikDllPath(), L"--follow-handle",
+                               std::wstring(handles[0].begin(), handles[0].end()), L"--seconds", L"8",
+                               L"--ready-event", wszEvent},
                               &szError))
         << szError;
 
@@ -74,10 +73,11 @@ TEST(SentrikMonitorLive, PrintsTheDriversActivationsAndTheFollowedWindowsMoves)
     EXPECT_EQ(1u, CountContaining(lines, "following  " + handles[0])) << szMonitorOutput;
     EXPECT_EQ(1u, CountContaining(lines, "hook cleared (1);")) << szMonitorOutput;
     // The driver is built with this test, so its process has the test's bitness.
-    const std::string szBitness = sizeof(void *) == 8 ? "  64-bit  \"" : "  32-bit  \"";
+    const std::string szBitness = sizeof(void*) == 8 ? "  64-bit  \"" : "  32-bit  \"";
     EXPECT_EQ(CountContaining(lines, szPid), CountContaining(lines, szPid, szBitness))
-        << "expected every line about the driver to say" << szBitness << "\n" << szMonitorOutput;
+        << "expected every line about the driver to say" << szBitness << "\n"
+        << szMonitorOutput;
     std::printf("%s", szMonitorOutput.c_str());
 }
 
-}  // namespace
+} // namespace

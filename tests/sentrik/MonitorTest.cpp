@@ -11,23 +11,23 @@ namespace {
 
 struct BADARGS
 {
-    const char *pszName;
+    const char* pszName;
     std::vector<std::wstring> args;
 };
 
 const BADARGS kBadArgs[] = {
-    { "UnknownOption", { L"--bogus" } },
-    { "StrayArgument", { L"stray" } },
-    { "SecondsMissing", { L"--seconds" } },
-    { "SecondsNotANumber", { L"--seconds", L"soon" } },
-    { "SecondsZero", { L"--seconds", L"0" } },
-    { "SecondsNegative", { L"--seconds", L"-3" } },
-    { "HandleNotHex", { L"--follow-handle", L"0xZZ" } },
-    { "HandleZero", { L"--follow-handle", L"0" } },
-    { "TitleMissing", { L"--follow-title" } },
-    { "TitleEmpty", { L"--follow-title", L"" } },
-    { "HandleAndTitle", { L"--follow-handle", L"0x10", L"--follow-title", L"A" } },
-    { "DllMissing", { L"--dll" } },
+    {"UnknownOption", {L"--bogus"}},
+    {"StrayArgument", {L"stray"}},
+    {"SecondsMissing", {L"--seconds"}},
+    {"SecondsNotANumber", {L"--seconds", L"soon"}},
+    {"SecondsZero", {L"--seconds", L"0"}},
+    {"SecondsNegative", {L"--seconds", L"-3"}},
+    {"HandleNotHex", {L"--follow-handle", L"0xZZ"}},
+    {"HandleZero", {L"--follow-handle", L"0"}},
+    {"TitleMissing", {L"--follow-title"}},
+    {"TitleEmpty", {L"--follow-title", L""}},
+    {"HandleAndTitle", {L"--follow-handle", L"0x10", L"--follow-title", L"A"}},
+    {"DllMissing", {L"--dll"}},
 };
 
 class SentrikMonitorArgs : public ::testing::TestWithParam<BADARGS>
@@ -47,13 +47,13 @@ TEST_P(SentrikMonitorArgs, GiveUsageAndExitCode2)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SentrikMonitorArgs, ::testing::ValuesIn(kBadArgs),
-                         [](const ::testing::TestParamInfo<BADARGS> &info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<BADARGS>& info) { return std::string(info.param.pszName); });
 
 TEST(SentrikMonitorRun, NonexistentLibraryFailsWithExitCode1)
 {
     CChildProcess monitor;
     std::string szError, szOutput;
-    ASSERT_TRUE(monitor.Start(SentrikMonitorPath(), { L"--dll", L"Z:\\nonexistent\\Sentrik.dll", L"--seconds", L"1" },
+    ASSERT_TRUE(monitor.Start(SentrikMonitorPath(), {L"--dll", L"Z:\\nonexistent\\Sentrik.dll", L"--seconds", L"1"},
                               &szError))
         << szError;
     DWORD dwExitCode = 0;
@@ -62,4 +62,4 @@ TEST(SentrikMonitorRun, NonexistentLibraryFailsWithExitCode1)
     EXPECT_NE(std::string::npos, szOutput.find("cannot load")) << szOutput;
 }
 
-}  // namespace
+} // namespace

@@ -17,27 +17,23 @@ CPartnerFolder::~CPartnerFolder()
         RemoveDirectoryW(it->c_str());
 }
 
-bool CPartnerFolder::Create(const std::wstring &wszFolder32, const std::wstring &wszFolder64, std::string *pszError)
+bool CPartnerFolder::Create(const std::wstring& wszFolder32, const std::wstring& wszFolder64, std::string* pszError)
 {
     struct COPY
     {
         std::wstring wszFrom, wszFolder, wszName;
     };
-    std::vector<COPY> copies = { { WinePath(SENTRIK_DLL), wszFolder32, L"Sentrik.dll" } };
-    if (!wszFolder64.empty())
-    {
-        copies.push_back({ Partner64Path(), wszFolder64, L"SentrikPartner.exe" });
-        copies.push_back({ Sentrik64DllPath(), wszFolder64, L"Sentrik.dll" });
+    std::vector<COPY> copies = {{WinePath(SENTRIK_DLL), wszFolder32, L"Sentrik.dll"}};
+    if (!wszFolder64.empty()) {
+        copies.push_back({Partner64Path(), wszFolder64, L"SentrikPartner.exe"});
+        copies.push_back({Sentrik64DllPath(), wszFolder64, L"Sentrik.dll"});
     }
-    for (const COPY &copy : copies)
-    {
+    for (const COPY& copy : copies) {
         if (CreateDirectoryW(copy.wszFolder.c_str(), nullptr))
             m_folders.push_back(copy.wszFolder);
         const std::wstring wszTo = copy.wszFolder + L"\\" + copy.wszName;
-        if (!CopyFileW(copy.wszFrom.c_str(), wszTo.c_str(), FALSE))
-        {
-            *pszError = "cannot copy " + Utf8(copy.wszFrom) + " to " + Utf8(wszTo) + ": error " +
-                        std::to_string(GetLastError());
+        if (!CopyFileW(copy.wszFrom.c_str(), wszTo.c_str(), FALSE)) {
+            *pszError = "cannot copy " + Utf8(copy.wszFrom) + " to " + Utf8(wszTo) + ": error " + std::to_string(GetLastError());
             return false;
         }
         m_files.push_back(wszTo);
@@ -46,16 +42,14 @@ bool CPartnerFolder::Create(const std::wstring &wszFolder32, const std::wstring 
     return true;
 }
 
-bool CPartnerFolder::CreateInTemp(bool fWithPartner, std::string *pszError)
+bool CPartnerFolder::CreateInTemp(bool fWithPartner, std::string* pszError)
 {
     wchar_t wszTemp[MAX_PATH];
-    if (!GetTempPathW(MAX_PATH, wszTemp))
-    {
+    if (!GetTempPathW(MAX_PATH, wszTemp)) {
         *pszError = "GetTempPath failed";
         return false;
     }
-    const std::wstring wszFolder = std::wstring(wszTemp) + L"sentrik-partner-" +
-                                   std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
+    const std::wstring wszFolder = std::wstring(wszTemp) + L"sentrik-partner-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
     return Create(wszFolder, fWithPartner ? wszFolder + L"\\x64" : std::wstring(), pszError);
 }
 
@@ -67,11 +61,10 @@ std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent)
         return partners;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
-    for (BOOL f = Process32FirstW(snapshot.Get(), &entry); f; f = Process32NextW(snapshot.Get(), &entry))
-    {
+    for (BOOL f = Process32FirstW(snapshot.Get(), &entry); f; f = Process32NextW(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID != dwParent || lstrcmpiW(entry.szExeFile, L"SentrikPartner.exe") != 0)
             continue;
-        PARTNERPROCESS partner = { entry.th32ProcessID, std::wstring() };
+        PARTNERPROCESS partner = {entry.th32ProcessID, std::wstring()};
         CHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         wchar_t wszImage[MAX_PATH * 2] = {};
         DWORD cch = ARRAYSIZE(wszImage);

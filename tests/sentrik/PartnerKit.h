@@ -19,18 +19,18 @@ class CPartnerFolder
 {
 public:
     CPartnerFolder() = default;
-    CPartnerFolder(const CPartnerFolder &) = delete;
-    CPartnerFolder &operator=(const CPartnerFolder &) = delete;
+    CPartnerFolder(const CPartnerFolder&) = delete;
+    CPartnerFolder& operator=(const CPartnerFolder&) = delete;
     ~CPartnerFolder();
 
     // The 32-bit library into wszFolder32, the partner and its library into wszFolder64 (if not empty).
-    bool Create(const std::wstring &wszFolder32, const std::wstring &wszFolder64, std::string *pszError);
+    bool Create(const std::wstring& wszFolder32, const std::wstring& wszFolder64, std::string* pszError);
     // In the temporary folder: the library at the top, the partner in x64\ (with fWithPartner).
-    bool CreateInTemp(bool fWithPartner, std::string *pszError);
-    const std::wstring &DllPath() const { return m_wszDll; }
+    bool CreateInTemp(bool fWithPartner, std::string* pszError);
+    const std::wstring& DllPath() const { return m_wszDll; }
 
 private:
-    std::vector<std::wstring> m_files;    // removed in reverse order
+    std::vector<std::wstring> m_files; // removed in reverse order
     std::vector<std::wstring> m_folders;
     std::wstring m_wszDll;
 };
@@ -38,7 +38,7 @@ private:
 struct PARTNERPROCESS
 {
     DWORD dwId;
-    std::wstring wszImage;  // full path of the running program
+    std::wstring wszImage; // full path of the running program
 };
 
 // The running SentrikPartner.exe processes started by the given process.

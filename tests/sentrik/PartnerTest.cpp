@@ -16,7 +16,7 @@ namespace {
 
 const DWORD kPartnerEndTimeoutMs = 10000;
 
-std::wstring EnvironmentFolder(const wchar_t *wszName)
+std::wstring EnvironmentFolder(const wchar_t* wszName)
 {
     wchar_t wsz[MAX_PATH] = {};
     DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
@@ -36,7 +36,7 @@ protected:
     }
 
     // The one partner this process started, opened so that its end can be waited for.
-    bool OpenOnlyPartner(CHandle *pProcess, PARTNERPROCESS *pPartner)
+    bool OpenOnlyPartner(CHandle* pProcess, PARTNERPROCESS* pPartner)
     {
         std::vector<PARTNERPROCESS> partners = PartnersStartedBy(GetCurrentProcessId());
         EXPECT_EQ(1u, partners.size()) << "partners started by this process";
@@ -92,7 +92,7 @@ TEST_F(SentrikPartner, EndsWhenTheListenerWindowIsDestroyed)
     PARTNERPROCESS partner = {};
     ASSERT_TRUE(OpenOnlyPartner(&process, &partner));
 
-    m_listener = CListener();  // the listener goes; this process lives on
+    m_listener = CListener(); // the listener goes; this process lives on
     long msEnd = WaitForEnd(process.Get(), kPartnerEndTimeoutMs);
     EXPECT_GE(msEnd, 0) << "the partner outlived its listener by " << kPartnerEndTimeoutMs << " ms";
     std::printf("the partner ended %ld ms after its listener was destroyed\n", msEnd);
@@ -105,7 +105,7 @@ TEST_F(SentrikPartner, EndsWhenItsHostIsKilled)
     std::string szError, szLine;
     ASSERT_TRUE(folder.CreateInTemp(true, &szError)) << szError;
     CChildProcess host;
-    ASSERT_TRUE(host.Start(SentrikMonitor32Path(), { L"--dll", folder.DllPath(), L"--seconds", L"120" }, &szError))
+    ASSERT_TRUE(host.Start(SentrikMonitor32Path(), {L"--dll", folder.DllPath(), L"--seconds", L"120"}, &szError))
         << szError;
     while (host.ReadLine(60000, &szLine) && szLine.rfind("hooked with ", 0) != 0)
         ;
@@ -146,4 +146,4 @@ TEST_F(SentrikPartner, IsFoundInTheSixtyFourBitProgramFolder)
     EXPECT_EQ(1, m_library.ClearCBTHook());
 }
 
-}  // namespace
+} // namespace

@@ -189,7 +189,7 @@ TEST(HandleKinds, ComReferenceIsReleasedOnceAndQueryAsAddsOne)
 {
     CCountedObject object;
     {
-        CComRef<IUnknown> unknown(static_cast<IUnknown*>(&object));  // adopts the first reference
+        CComRef<IUnknown> unknown(static_cast<IUnknown*>(&object)); // adopts the first reference
         EXPECT_EQ(1, object.cRef);
         CComRef<IClassFactory> factory;
         ASSERT_EQ(S_OK, unknown.QueryAs(&factory));
@@ -292,4 +292,4 @@ TEST(HandleKinds, TempFoldersAreDistinct)
     EXPECT_NE(first.Path(), second.Path());
 }
 
-}  // namespace
+} // namespace

@@ -99,4 +99,4 @@ TEST_F(HolderTest, MoveLeavesTheSourceEmptyAndFreesOnce)
     EXPECT_EQ(std::vector<int>({8, 6}), g_freed);
 }
 
-}  // namespace
+} // namespace

@@ -47,4 +47,4 @@ TEST(ImportPatch, AFunctionNotImportedChangesNothing)
     EXPECT_EQ(nullptr, patch.Original());
 }
 
-}  // namespace
+} // namespace

@@ -76,4 +76,4 @@ TEST_F(PumpTest, QuitEndsThePumpAndIsPostedAgain)
     EXPECT_EQ(42u, msg.wParam);
 }
 
-}  // namespace
+} // namespace

@@ -84,4 +84,4 @@ TEST_F(RegistryTest, CreateKeyMakesOrOpensAndAnswersTheStatus)
     EXPECT_EQ(ERROR_INVALID_HANDLE, lStatus) << "a closed parent key";
 }
 
-}  // namespace
+} // namespace

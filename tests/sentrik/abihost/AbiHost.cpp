@@ -16,13 +16,13 @@ typedef LONG_PTR LRESULT;
 typedef LONG_PTR LPARAM;
 typedef UINT_PTR WPARAM;
 typedef unsigned long DWORD;
-typedef struct HWND__ *HWND;
-typedef struct HHOOK__ *HHOOK;
+typedef struct HWND__* HWND;
+typedef struct HHOOK__* HHOOK;
 
 // The hook library's exports.
 extern "C" __declspec(dllimport) HHOOK SetCBTHook(HWND hwndListener);
 #if ABIHOST_WRONG == 1
-__declspec(dllimport) int ClearCBTHook();  // without extern "C": a C++ name
+__declspec(dllimport) int ClearCBTHook(); // without extern "C": a C++ name
 #else
 extern "C" __declspec(dllimport) int ClearCBTHook();
 #endif
@@ -47,23 +47,24 @@ class __declspec(dllimport) CSentrik
 public:
     CSentrik();
 #if ABIHOST_WRONG == 5
-    CSentrik &operator=(CSentrik other);
+    CSentrik& operator=(CSentrik other);
 #else
-    CSentrik &operator=(const CSentrik &other);
+    CSentrik& operator=(const CSentrik& other);
 #endif
 };
 
 // The few system calls the host makes, from mingw-w64's import libraries.
-extern "C" {
-__declspec(dllimport) void *__stdcall GetStdHandle(DWORD nStdHandle);
-__declspec(dllimport) int __stdcall WriteFile(void *hFile, const void *pv, DWORD cb, DWORD *pcbWritten, void *pOverlapped);
-__declspec(dllimport) void __stdcall ExitProcess(unsigned int uExitCode);
-__declspec(dllimport) HWND __stdcall CreateWindowExW(DWORD dwExStyle, const wchar_t *pwszClass, const wchar_t *pwszName,
-                                                     DWORD dwStyle, int x, int y, int cx, int cy, HWND hwndParent,
-                                                     void *hmenu, void *hinst, void *pvParam);
-__declspec(dllimport) int __stdcall DestroyWindow(HWND hwnd);
-__declspec(dllimport) int __stdcall PeekMessageW(void *pmsg, HWND hwnd, unsigned int uMin, unsigned int uMax,
-                                                 unsigned int uRemove);
+extern "C"
+{
+    __declspec(dllimport) void* __stdcall GetStdHandle(DWORD nStdHandle);
+    __declspec(dllimport) int __stdcall WriteFile(void* hFile, const void* pv, DWORD cb, DWORD* pcbWritten, void* pOverlapped);
+    __declspec(dllimport) void __stdcall ExitProcess(unsigned int uExitCode);
+    __declspec(dllimport) HWND __stdcall CreateWindowExW(DWORD dwExStyle, const wchar_t* pwszClass, const wchar_t* pwszName,
+                                                         DWORD dwStyle, int x, int y, int cx, int cy, HWND hwndParent,
+                                                         void* hmenu, void* hinst, void* pvParam);
+    __declspec(dllimport) int __stdcall DestroyWindow(HWND hwnd);
+    __declspec(dllimport) int __stdcall PeekMessageW(void* pmsg, HWND hwnd, unsigned int uMin, unsigned int uMax,
+                                                     unsigned int uRemove);
 }
 
 namespace {
@@ -103,7 +104,7 @@ struct GUARDED
 
 int s_cFailed;
 
-void Write(const char *psz)
+void Write(const char* psz)
 {
     DWORD cb = 0;
     while (psz[cb])
@@ -120,8 +121,7 @@ void WriteNumber(LONG_PTR n)
     const bool fNegative = n < 0;
     // Pointer-wide arithmetic: 64-bit division on x86 would need the compiler's runtime.
     UINT_PTR u = fNegative ? 0 - static_cast<UINT_PTR>(n) : static_cast<UINT_PTR>(n);
-    do
-    {
+    do {
         rgch[--ich] = static_cast<char>('0' + u % 10);
         u /= 10;
     } while (u);
@@ -130,7 +130,7 @@ void WriteNumber(LONG_PTR n)
     Write(rgch + ich);
 }
 
-void Check(const char *pszWhat, LONG_PTR nExpected, LONG_PTR nSeen)
+void Check(const char* pszWhat, LONG_PTR nExpected, LONG_PTR nSeen)
 {
     const bool fOk = nExpected == nSeen;
     s_cFailed += !fOk;
@@ -143,7 +143,7 @@ void Check(const char *pszWhat, LONG_PTR nExpected, LONG_PTR nSeen)
     Write("\n");
 }
 
-bool GuardsIntact(const GUARDED &guarded)
+bool GuardsIntact(const GUARDED& guarded)
 {
     for (int i = 0; i < 4; ++i)
         if (guarded.rgbBefore[i] != 0xA0 + i || guarded.rgbAfter[i] != 0xB0 + i)
@@ -160,10 +160,10 @@ void Run()
 #endif
     Check("nSentrik", 0, nSentrik);
 
-    GUARDED first = { { 0xA0, 0xA1, 0xA2, 0xA3 }, {}, { 0xB0, 0xB1, 0xB2, 0xB3 } };
-    GUARDED second = { { 0xA0, 0xA1, 0xA2, 0xA3 }, {}, { 0xB0, 0xB1, 0xB2, 0xB3 } };
+    GUARDED first = {{0xA0, 0xA1, 0xA2, 0xA3}, {}, {0xB0, 0xB1, 0xB2, 0xB3}};
+    GUARDED second = {{0xA0, 0xA1, 0xA2, 0xA3}, {}, {0xB0, 0xB1, 0xB2, 0xB3}};
     Check("CSentrik() left the bytes around the object alone", 1, GuardsIntact(first) && GuardsIntact(second));
-    CSentrik &assigned = (first.object = second.object);
+    CSentrik& assigned = (first.object = second.object);
     Check("operator= answered its target", 1, &assigned == &first.object);
     Check("operator= left the bytes around both objects alone", 1, GuardsIntact(first) && GuardsIntact(second));
 
@@ -175,7 +175,7 @@ void Run()
     Check("SetCBTHook answered a hook", 1, hhook != nullptr);
 
     // The hook procedure, given an activation of the listener itself, posts the notice about it.
-    RETURNEDMESSAGE returned = { 0, 0, 1, kActivate, hwndListener };
+    RETURNEDMESSAGE returned = {0, 0, 1, kActivate, hwndListener};
 #if ABIHOST_WRONG == 2
     CallWndRetProc(0, 0, reinterpret_cast<LONG_PTR>(&returned));
 #else
@@ -189,7 +189,7 @@ void Run()
     DestroyWindow(hwndListener);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" void AbiHostMain()
 {
