@@ -22,15 +22,22 @@ event="SentrikDemo-$$"
 title="Demo window"
 steps=(click:1 key:0 move:0 move:1 size:0 move:1 key:1 click:0)
 
-echo "== Sentrik: SentrikMonitor follows \"$title 0\"; the driver runs: ${steps[*]}"
-wine "$driver" --title "$title" --wait-event "$event" --step-delay 300 "${steps[@]}" >"$work/driver.txt" 2>&1 &
-driver_pid=$!
+# Runs DRIVER with its steps while the monitor follows "TITLE 0"; the outputs go to
+# $work/driverNAME.txt and $work/monitorNAME.txt, the exit codes to driver_rc and monitor_rc.
+run_session() {
+    local name=$1 driver=$2 title=$3 event=$4 driver_pid
+    shift 4
+    wine "$driver" --title "$title" --wait-event "$event" --step-delay 300 "$@" >"$work/driver$name.txt" 2>&1 &
+    driver_pid=$!
+    monitor_rc=0
+    wine "$monitor" --dll "Z:${dll//\//\\}" --follow-title "$title 0" --seconds 8 --ready-event "$event" \
+        2>&1 | tee "$work/monitor$name.txt" || monitor_rc=$?
+    driver_rc=0
+    wait "$driver_pid" || driver_rc=$?
+}
 
-monitor_rc=0
-wine "$monitor" --dll "Z:${dll//\//\\}" --follow-title "$title 0" --seconds 8 --ready-event "$event" \
-    2>&1 | tee "$work/monitor.txt" || monitor_rc=$?
-driver_rc=0
-wait "$driver_pid" || driver_rc=$?
+echo "== Sentrik: SentrikMonitor follows \"$title 0\"; the driver runs: ${steps[*]}"
+run_session "" "$driver" "$title" "$event" "${steps[@]}"
 
 echo "-- driver"
 sed 's/\r$//' "$work/driver.txt"
@@ -66,19 +73,12 @@ rc64=0
     # pipe open, and tee would wait for them after the monitor has ended.
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -p
-    wine "$driver64" --title "$title64" --wait-event "$event64" --step-delay 300 "${steps64[@]}" \
-        >"$work/driver64.txt" 2>&1 &
-    driver64_pid=$!
-    monitor64_rc=0
-    wine "$monitor" --dll "Z:${dll//\//\\}" --follow-title "$title64 0" --seconds 8 --ready-event "$event64" \
-        2>&1 | tee "$work/monitor64.txt" || monitor64_rc=$?
-    driver64_rc=0
-    wait "$driver64_pid" || driver64_rc=$?
+    run_session 64 "$driver64" "$title64" "$event64" "${steps64[@]}"
     wineserver -k >/dev/null 2>&1
     echo "-- 64-bit driver"
     sed 's/\r$//' "$work/driver64.txt"
-    [ "$monitor64_rc" -eq 0 ] && [ "$driver64_rc" -eq 0 ] ||
-        { echo "demo-sentrik: monitor exited $monitor64_rc, 64-bit driver exited $driver64_rc" >&2; exit 1; }
+    [ "$monitor_rc" -eq 0 ] && [ "$driver_rc" -eq 0 ] ||
+        { echo "demo-sentrik: monitor exited $monitor_rc, 64-bit driver exited $driver_rc" >&2; exit 1; }
 ) || rc64=$?
 
 tr -d '\r' <"$work/monitor64.txt" >"$work/notices64.txt"
