@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
+
+#include "kit/Convert.h"
 
 namespace {
 
@@ -69,34 +70,11 @@ private:
     unsigned char* m_pbBlock = nullptr;
 };
 
-// Exact or nothing: a character the code page lacks must not turn into a
-// look-alike that names another file.
-bool ToThreadAnsi(LPCWSTR url, std::string& strPath)
-{
-    BOOL fUsedDefault = FALSE;
-    DWORD dwFlags = WC_NO_BEST_FIT_CHARS;
-    BOOL* pfUsedDefault = &fUsedDefault;
-    int cch = WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, nullptr, 0, nullptr, pfUsedDefault);
-    if (cch <= 0 && (GetLastError() == ERROR_INVALID_FLAGS || GetLastError() == ERROR_INVALID_PARAMETER)) {
-        // A UTF-8 code page has no default character: it refuses only text that is not UTF-16.
-        dwFlags = WC_ERR_INVALID_CHARS;
-        pfUsedDefault = nullptr;
-        cch = WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, nullptr, 0, nullptr, pfUsedDefault);
-    }
-    if (cch <= 0 || fUsedDefault)
-        return false;
-    strPath.assign(static_cast<size_t>(cch), '\0');
-    if (WideCharToMultiByte(CP_THREAD_ACP, dwFlags, url, -1, &strPath[0], cch, nullptr, pfUsedDefault) != cch || fUsedDefault)
-        return false;
-    strPath.resize(static_cast<size_t>(cch) - 1);
-    return true;
-}
-
 // False when there is no status (a stream address, say): the open decides then.
-bool QueryFileSize(const std::string& strPath, unsigned long long* pcbFile)
+bool QueryFileSize(LPCSTR pszPath, unsigned long long* pcbFile)
 {
     struct _stat64 fileStat;
-    if (_stat64(strPath.c_str(), &fileStat) != 0)
+    if (_stat64(pszPath, &fileStat) != 0)
         return false;
     *pcbFile = static_cast<unsigned long long>(fileStat.st_size);
     return true;
@@ -124,25 +102,22 @@ bool ReadAndScan(HANDLE hFile, const MarkerReadSettings& settings, unsigned char
     bool fFound = false;
     size_t cbCarried = 0;
     unsigned long long cbLeft = MarkerSizeLimit + 1;
-    try {
-        while (cbLeft) {
-            const size_t cbAsk = cbLeft < settings.cbBlock ? static_cast<size_t>(cbLeft) : settings.cbBlock;
-            DWORD cbRead = 0;
-            if (!ReadFile(hFile, pbBlock, static_cast<DWORD>(cbAsk), &cbRead, nullptr) || cbRead == 0)
-                break;
-            cbLeft -= cbRead;
-            if (!fFound) {
-                // The last seven bytes of the previous read stand in front of this one, so a
-                // marker across two reads is seen whole and no start position is tried twice.
-                const unsigned char* pb = pbBlock - cbCarried;
-                const size_t cb = cbCarried + cbRead;
-                fFound = ContainsMarker(pb, cb, settings.filter);
-                const size_t cbKeep = cb < cbCarry ? cb : cbCarry;
-                memmove(pbBlock - cbKeep, pb + cb - cbKeep, cbKeep);
-                cbCarried = cbKeep;
-            }
+    while (cbLeft) {
+        const size_t cbAsk = cbLeft < settings.cbBlock ? static_cast<size_t>(cbLeft) : settings.cbBlock;
+        DWORD cbRead = 0;
+        if (!ReadFile(hFile, pbBlock, static_cast<DWORD>(cbAsk), &cbRead, nullptr) || cbRead == 0)
+            break;
+        cbLeft -= cbRead;
+        if (!fFound) {
+            // The last seven bytes of the previous read stand in front of this one, so a
+            // marker across two reads is seen whole and no start position is tried twice.
+            const unsigned char* pb = pbBlock - cbCarried;
+            const size_t cb = cbCarried + cbRead;
+            fFound = ContainsMarker(pb, cb, settings.filter);
+            const size_t cbKeep = cb < cbCarry ? cb : cbCarry;
+            memmove(pbBlock - cbKeep, pb + cb - cbKeep, cbKeep);
+            cbCarried = cbKeep;
         }
-    } catch (...) {
     }
     return fFound && cbLeft != 0;
 }
@@ -168,18 +143,15 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
 {
     if (!url || settings.ibBlockOffset >= cbPage - cchMarker || !IsMarkerFilterAvailable(settings.filter))
         return false;
-    FileHolder file;
-    unsigned long long cbFile = 0;
-    try {
-        std::string strPath;
-        if (!ToThreadAnsi(url, strPath))
-            return false;
-        if (QueryFileSize(strPath, &cbFile) && cbFile > MarkerSizeLimit)
-            return false;
-        file.reset(fopen(strPath.c_str(), "rb"));
-    } catch (...) {
+    // Exact or nothing: a character the code page lacks must not turn into a look-alike that
+    // names another file.
+    CW2A pszPath(url);
+    if (!pszPath)
         return false;
-    }
+    unsigned long long cbFile = 0;
+    if (QueryFileSize(pszPath, &cbFile) && cbFile > MarkerSizeLimit)
+        return false;
+    FileHolder file(fopen(pszPath, "rb"));
     if (!file)
         return false;
     const HANDLE hFile = OsHandle(file.get());
