@@ -37,7 +37,7 @@ bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
 
 bool LookUpCompanionProgram(HWND hwndOwner, const CComBSTR& bstrProgramName, CComBSTR& bstrInstallationDir)
 {
-    bstrInstallationDir = LookUpInstallationDir(hwndOwner);
+    bstrInstallationDir = GetInstallationDir(hwndOwner);
     if (bstrInstallationDir.Length() == 0)
         return false;
     return SUCCEEDED(bstrInstallationDir.Append(bstrProgramName));

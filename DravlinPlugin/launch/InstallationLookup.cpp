@@ -95,7 +95,7 @@ bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
 
 } // namespace
 
-CComBSTR LookUpInstallationDir(HWND hwndOwner)
+CComBSTR GetInstallationDir(HWND hwndOwner)
 {
     WCHAR wszBuffer[255];
     if (!ReadInstallationDir(wszBuffer)) {

@@ -5,4 +5,4 @@
 // The companion's installation directory, read afresh from the machine's registry on every call.
 // When it cannot be read, "Vistrel not installed" is shown in a message box owned by hwndOwner
 // and the result is empty.
-CComBSTR LookUpInstallationDir(HWND hwndOwner);
+CComBSTR GetInstallationDir(HWND hwndOwner);

@@ -1,7 +1,6 @@
 #include "plugin/PluginWindow.h"
 #include "kit/ComPtr.h"
 #include "kit/Module.h"
-#include "launch/InstallationLookup.h"
 #include "launch/Launch.h"
 #include "plugin/DravlinPlugin.h"
 
@@ -70,11 +69,6 @@ LRESULT CPluginWindow::OnPrint(WORD, WORD, HWND, BOOL&)
 {
     LaunchPrint(PluginCore(), m_hWnd);
     return 0;
-}
-
-CComBSTR CPluginWindow::GetInstallationDir()
-{
-    return LookUpInstallationDir(m_hWnd);
 }
 
 void CPluginWindow::Retire()

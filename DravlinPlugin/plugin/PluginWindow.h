@@ -2,7 +2,6 @@
 // The pane window: painted black, it carries the two buttons and routes their commands.
 #include <windows.h>
 #include <wmp.h>
-#include "kit/ComBSTR.h"
 #include "kit/Window.h"
 
 class CDravlinPlugin;
@@ -28,7 +27,6 @@ public:
     LRESULT OnPrintCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, BOOL& bHandled);
     LRESULT OnReply(WORD, WORD, HWND, BOOL&);
     LRESULT OnPrint(WORD, WORD, HWND, BOOL&);
-    CComBSTR GetInstallationDir();
 
     // The plug-in lets go: the window is destroyed and the object freed after its last message.
     void Retire();
