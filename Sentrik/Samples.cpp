@@ -6,9 +6,8 @@ class CSentrik
 {
 };
 
-extern "C"
-{
-    int nSentrik = 0;
+extern "C" {
+int nSentrik = 0;
 }
 
 extern "C" int __cdecl fnSentrik(void)

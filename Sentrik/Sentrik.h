@@ -14,17 +14,16 @@
 #define SENTRIK_WM_NOTICE (WM_USER + 2)
 
 #ifdef __cplusplus
-extern "C"
-{
+extern "C" {
 #endif
 
-    HHOOK __cdecl SetCBTHook(HWND hwndListener);
-    int __cdecl ClearCBTHook(void);
-    int __cdecl SetMostRecentWindow(HWND hwnd);
+HHOOK __cdecl SetCBTHook(HWND hwndListener);
+int __cdecl ClearCBTHook(void);
+int __cdecl SetMostRecentWindow(HWND hwnd);
 
-    typedef HHOOK(__cdecl* PFNSETCBTHOOK)(HWND hwndListener);
-    typedef int(__cdecl* PFNCLEARCBTHOOK)(void);
-    typedef int(__cdecl* PFNSETMOSTRECENTWINDOW)(HWND hwnd);
+typedef HHOOK(__cdecl* PFNSETCBTHOOK)(HWND hwndListener);
+typedef int(__cdecl* PFNCLEARCBTHOOK)(void);
+typedef int(__cdecl* PFNSETMOSTRECENTWINDOW)(HWND hwnd);
 
 #ifdef __cplusplus
 }

@@ -73,6 +73,7 @@ protected:
 #define KIT_INTERFACE_OFFSET(theClass, itf) \
     (reinterpret_cast<DWORD_PTR>(static_cast<itf*>(reinterpret_cast<theClass*>(8))) - 8)
 
+// clang-format off: the macros are laid out as the code they expand into
 #define BEGIN_COM_MAP(theClass)                                             \
 public:                                                                     \
     typedef theClass _ComMapClass;                                          \
@@ -97,6 +98,7 @@ public:                                                                     \
     virtual ULONG STDMETHODCALLTYPE AddRef() override = 0;  \
     virtual ULONG STDMETHODCALLTYPE Release() override = 0; \
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override = 0;
+// clang-format on
 
 // Standalone object: its own count, its own identity. Each live one holds a module lock.
 template <class Base>

@@ -4,6 +4,7 @@
 // window procedure, see the message.
 #include <windows.h>
 
+// clang-format off: the macros are laid out as the code they expand into
 #define BEGIN_MSG_MAP(theClass)                                                                     \
 public:                                                                                             \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
@@ -39,3 +40,4 @@ public:                                                                         
         }             \
         return FALSE; \
         }
+// clang-format on

@@ -16,6 +16,7 @@ struct ObjectMapEntry
     CComPtr<IUnknown> spClassFactory; // made on first request, kept until the module ends
 };
 
+// clang-format off: the macros are laid out as the code they expand into
 #define BEGIN_OBJECT_MAP(x) static ObjectMapEntry x[] = {
 #define OBJECT_ENTRY(clsid, theClass) \
     {&clsid, &theClass::UpdateRegistry, &theClass::CreateInstance, {}},
@@ -25,6 +26,7 @@ struct ObjectMapEntry
     }                                 \
     }                                 \
     ;
+// clang-format on
 
 class CComModule
 {

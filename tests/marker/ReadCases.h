@@ -56,6 +56,8 @@ inline std::ostream& operator<<(std::ostream& os, const ReadCase& readCase)
 }
 
 // Skips a case whose filter this processor lacks.
-#define SKIP_UNLESS_FILTER_AVAILABLE(readCase)       \
-    if (!IsMarkerFilterAvailable((readCase).filter)) \
+// clang-format off
+#define SKIP_UNLESS_FILTER_AVAILABLE(readCase)                                                               \
+    if (!IsMarkerFilterAvailable((readCase).filter))                                                         \
     GTEST_SKIP() << "the processor has no " << MarkerFilterName((readCase).filter)
+// clang-format on

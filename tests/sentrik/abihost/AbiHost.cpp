@@ -54,17 +54,16 @@ public:
 };
 
 // The few system calls the host makes, from mingw-w64's import libraries.
-extern "C"
-{
-    __declspec(dllimport) void* __stdcall GetStdHandle(DWORD nStdHandle);
-    __declspec(dllimport) int __stdcall WriteFile(void* hFile, const void* pv, DWORD cb, DWORD* pcbWritten, void* pOverlapped);
-    __declspec(dllimport) void __stdcall ExitProcess(unsigned int uExitCode);
-    __declspec(dllimport) HWND __stdcall CreateWindowExW(DWORD dwExStyle, const wchar_t* pwszClass, const wchar_t* pwszName,
-                                                         DWORD dwStyle, int x, int y, int cx, int cy, HWND hwndParent,
-                                                         void* hmenu, void* hinst, void* pvParam);
-    __declspec(dllimport) int __stdcall DestroyWindow(HWND hwnd);
-    __declspec(dllimport) int __stdcall PeekMessageW(void* pmsg, HWND hwnd, unsigned int uMin, unsigned int uMax,
-                                                     unsigned int uRemove);
+extern "C" {
+__declspec(dllimport) void* __stdcall GetStdHandle(DWORD nStdHandle);
+__declspec(dllimport) int __stdcall WriteFile(void* hFile, const void* pv, DWORD cb, DWORD* pcbWritten, void* pOverlapped);
+__declspec(dllimport) void __stdcall ExitProcess(unsigned int uExitCode);
+__declspec(dllimport) HWND __stdcall CreateWindowExW(DWORD dwExStyle, const wchar_t* pwszClass, const wchar_t* pwszName,
+                                                     DWORD dwStyle, int x, int y, int cx, int cy, HWND hwndParent,
+                                                     void* hmenu, void* hinst, void* pvParam);
+__declspec(dllimport) int __stdcall DestroyWindow(HWND hwnd);
+__declspec(dllimport) int __stdcall PeekMessageW(void* pmsg, HWND hwnd, unsigned int uMin, unsigned int uMax,
+                                                 unsigned int uRemove);
 }
 
 namespace {
