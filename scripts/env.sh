@@ -6,6 +6,9 @@
 ROOT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT_DIR/build}"
 X64_BUILD_DIR="$BUILD_DIR/x64"
+# The clean prefixes that every prefix of both trees is copied from (see wineprefix.sh).
+DRAVLIN_CLEAN_DIR="${DRAVLIN_CLEAN_DIR:-$BUILD_DIR/wine-clean}"
+source "$ROOT_DIR/scripts/wineprefix.sh"
 
 dravlin_sudo() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -30,12 +33,15 @@ dravlin_install() {
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         wine wine32:i386 wine64 xvfb xauth googletest cmake make x11-apps imagemagick nsis python3 \
         clang lld llvm >/dev/null
+    # The downloaded packages are not needed once installed; the prefixes and builds need the room.
+    dravlin_sudo apt-get clean
 }
 
 # The x86 tree's prefix (32-bit only). A caller's WINEPREFIX wins.
 dravlin_wine_env() {
     export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}"
     export WINEARCH=win32
+    export DRAVLIN_CLEAN_PREFIX="$DRAVLIN_CLEAN_DIR/win32"
     dravlin_wine_common
 }
 
@@ -43,6 +49,7 @@ dravlin_wine_env() {
 dravlin_wine_env64() {
     export WINEPREFIX="${WINEPREFIX64:-$X64_BUILD_DIR/wineprefix}"
     export WINEARCH=win64
+    export DRAVLIN_CLEAN_PREFIX="$DRAVLIN_CLEAN_DIR/win64"
     dravlin_wine_common
 }
 
@@ -55,19 +62,21 @@ dravlin_wine_common() {
 # (label x86on64) beside the x64 tree's own tests.
 X86_ON_64_PREFIX="$X64_BUILD_DIR/wineprefix-x86"
 
-# Makes the x86 and the x64 prefix, and each further 64-bit prefix named, in parallel outside any
-# display, and waits for their servers to end: a server left from a run without a display leaves
-# global hooks silent in the next run.
+# Makes the clean 32- and 64-bit prefix (in parallel, once for this Wine), then the x86 and the x64
+# prefix and each further 64-bit prefix named, as copies of them.
 dravlin_prefixes() {
-    local pids=() prefix pid rc=0
-    ( dravlin_wine_env; wineboot -i >/dev/null 2>&1; wineserver -w ) &
+    local pids=() pid prefix rc=0
+    ( dravlin_wine_env; dravlin_clean_prefix "$DRAVLIN_CLEAN_PREFIX" ) &
     pids+=($!)
-    for prefix in "${WINEPREFIX64:-$X64_BUILD_DIR/wineprefix}" "$@"; do
-        ( WINEPREFIX64="$prefix"; dravlin_wine_env64; wineboot -i >/dev/null 2>&1; wineserver -w ) &
-        pids+=($!)
-    done
+    ( dravlin_wine_env64; dravlin_clean_prefix "$DRAVLIN_CLEAN_PREFIX" ) &
+    pids+=($!)
     for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
-    return $rc
+    [ $rc -eq 0 ] || return 1
+    dravlin_share_wow64_images "$DRAVLIN_CLEAN_DIR/win32" "$DRAVLIN_CLEAN_DIR/win64"
+    ( dravlin_wine_env; dravlin_prefix_from "$DRAVLIN_CLEAN_PREFIX" "$WINEPREFIX" ) || return 1
+    for prefix in "${WINEPREFIX64:-$X64_BUILD_DIR/wineprefix}" "$@"; do
+        ( WINEPREFIX64="$prefix"; dravlin_wine_env64; dravlin_prefix_from "$DRAVLIN_CLEAN_PREFIX" "$WINEPREFIX" ) || return 1
+    done
 }
 
 # Builds the x86 tree in $BUILD_DIR, then the x64 tree in $BUILD_DIR/x64, which runs some of the

@@ -6,12 +6,13 @@
 #
 #   run-in-slot.sh EMULATOR PROGRAM ARGS...      (set as the test program's emulator)
 #
-# Listing the tests (--gtest_list_tests, at discovery) runs as it is, without a slot. The slots live beside the test's prefix, in
-# $WINEPREFIX.slots/N (N below DRAVLIN_SLOTS, default the number of processors). Each is a copy
-# of a clean prefix made once per build ($WINEPREFIX.slots/template); a ctest run starts with
-# fresh copies, and the slot's display and wineserver end when the ctest run that made them ends.
-# A slot whose test failed or was killed is made afresh for the next test.
+# Listing the tests (--gtest_list_tests, at discovery) runs as it is, without a slot. The slots
+# live beside the test's prefix, in $WINEPREFIX.slots/N (N below DRAVLIN_SLOTS, default the number
+# of processors). Each is a copy of a clean prefix made once per build (see make_template); a
+# ctest run starts with fresh copies, and the slot's display and wineserver end when the ctest run
+# that made them ends. A slot whose test failed or was killed is made afresh for the next test.
 set -u
+source "$(dirname "$0")/../scripts/wineprefix.sh"
 
 slot_prefix() { printf '%s/%s/prefix' "$SLOTS_ROOT" "$1"; }
 
@@ -60,36 +61,11 @@ stop_slot() {
     rm -f "$dir/keeper.pid" "$dir/display" "$dir/owner" "$dir/busy"
 }
 
-# A clean prefix, made once without a display (the server is waited out, so that no server
-# started without a display lingers into the slots).
+# The clean prefix that the slots are copied from: the one the prefixes of the build are copied
+# from (DRAVLIN_CLEAN_PREFIX, set by scripts/env.sh), else one of the slots' own.
 make_template() {
-    local template="$SLOTS_ROOT/template"
-    [ -f "$template/.ready" ] && return 0
-    exec 8>"$SLOTS_ROOT/template.lock"
-    flock 8
-    if [ ! -f "$template/.ready" ]; then
-        rm -rf "$template"
-        (
-            unset DISPLAY
-            export WINEPREFIX="$template"
-            wineboot -i >/dev/null 2>&1
-            wineserver -w >/dev/null 2>&1
-        ) 8>&- 9>&-
-        [ -f "$template/system.reg" ] || { echo "run-in-slot: no prefix made in $template" >&2; exit 1; }
-        touch "$template/.ready"
-    fi
-    exec 8>&-
-}
-
-# The slot's prefix from the template: the program images are shared as hard links (Wine only
-# reads them), every other file is a copy of the slot's own.
-copy_template() {
-    local prefix=$1
-    rm -rf "$prefix"
-    cp -al "$SLOTS_ROOT/template" "$prefix" || return 1
-    find "$prefix" -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
-        -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.vxd' -o -iname '*.nls' \
-        -o -iname '*.tlb' \) -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv -f "$f.own" "$f"; done' sh {} +
+    TEMPLATE="${DRAVLIN_CLEAN_PREFIX:-$SLOTS_ROOT/template}"
+    dravlin_clean_prefix "$TEMPLATE" 8>&- 9>&-
 }
 
 # Makes slot $1 ready for a test of this ctest run: reused as it is when this run made it and
@@ -103,8 +79,8 @@ prepare_slot() {
         return 0
     fi
     stop_slot "$dir"
-    make_template
-    copy_template "$dir/prefix" || { echo "run-in-slot: cannot copy the prefix into $dir" >&2; return 1; }
+    make_template || return 1
+    dravlin_link_prefix "$TEMPLATE" "$dir/prefix" || { echo "run-in-slot: cannot copy the prefix into $dir" >&2; return 1; }
     ( setsid "$0" --keep "$dir" "$OWNER_PID" "$OWNER_ID" </dev/null >/dev/null 2>&1 8>&- 9>&- & )
     for n in $(seq 300); do [ -f "$dir/display" ] && break; sleep 0.1; done
     if ! grep -q '^[0-9]' "$dir/display" 2>/dev/null; then
