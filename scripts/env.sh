@@ -102,7 +102,8 @@ dravlin_build() {
     cmake --build "$X64_BUILD_DIR" -j"$(nproc)"
 }
 
-# Runs a command under a virtual X server of its own (24-bit screen) in the current WINEPREFIX.
+# Runs a command under a virtual X server of its own (24-bit screen) in the current WINEPREFIX,
+# with the fixed address layout (see dravlin_fixed_layout).
 # The server picks a free display itself, so runs started at the same moment do not collide.
 dravlin_xrun() {
     local fdfile xpid display rc=0
@@ -120,7 +121,7 @@ dravlin_xrun() {
         kill "$xpid" 2>/dev/null || true
         return 1
     fi
-    DISPLAY=":$display" bash -c '
+    DISPLAY=":$display" dravlin_fixed_layout bash -c '
         wineboot -i >/dev/null 2>&1
         wineserver -p
         "$@"; rc=$?

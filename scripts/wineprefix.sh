@@ -6,6 +6,18 @@
 # What Wine only reads: program images, code-page tables, type libraries and the theme.
 DRAVLIN_IMAGE_TYPES=(dll exe drv sys ocx cpl acm vxd nls tlb ax com ds msstyles)
 
+# Wine's loader fails a start now and then, under load about once in a few thousand, with "failed
+# to map the shared user data" (c0000018): the kernel's address randomization has put a mapping
+# where that page must go. The Wine processes of the tests and the demo run with the fixed layout;
+# where the system refuses it, as they are.
+dravlin_fixed_layout() {
+    if setarch "$(uname -m)" -R true 2>/dev/null; then
+        setarch "$(uname -m)" -R "$@"
+    else
+        "$@"
+    fi
+}
+
 # This Wine and its setup file: a prefix made by another Wine is made again, as Wine itself would
 # update it.
 dravlin_wine_stamp() {
@@ -29,7 +41,7 @@ dravlin_clean_prefix() {
         (
             unset DISPLAY
             export WINEPREFIX="$prefix"
-            wineboot -i >/dev/null 2>&1
+            dravlin_fixed_layout wineboot -i >/dev/null 2>&1
             wineserver -w >/dev/null 2>&1
         ) </dev/null 7>&- 8>&- 9>&-
         [ -f "$prefix/system.reg" ] || { echo "no Wine prefix made in $prefix" >&2; exit 1; }
