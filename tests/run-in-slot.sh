@@ -65,7 +65,7 @@ stop_slot() {
 # from (DRAVLIN_CLEAN_PREFIX, set by scripts/env.sh), else one of the slots' own.
 make_template() {
     TEMPLATE="${DRAVLIN_CLEAN_PREFIX:-$SLOTS_ROOT/template}"
-    dravlin_clean_prefix "$TEMPLATE" 8>&- 9>&-
+    dravlin_clean_prefix "$TEMPLATE"
 }
 
 # Makes slot $1 ready for a test of this ctest run: reused as it is when this run made it and
