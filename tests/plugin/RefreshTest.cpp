@@ -109,8 +109,8 @@ TEST_F(RefreshTest, CreateFollowsEachCase)
         HWND hwndPane = nullptr;
         ASSERT_EQ(Plugin()->Create(m_window.Handle(), &hwndPane), S_OK) << c.pszName;
         bool bReplyExpected = c.bReplyAfter && c.answerMedia == FakeAnswer::Value;
-        EXPECT_EQ(IsShown(::GetDlgItem(hwndPane, c_idReply)), bReplyExpected) << c.pszName;
-        EXPECT_FALSE(IsShown(::GetDlgItem(hwndPane, c_idPrint))) << c.pszName;
+        EXPECT_EQ(IsShown(::GetDlgItem(hwndPane, kReplyId)), bReplyExpected) << c.pszName;
+        EXPECT_FALSE(IsShown(::GetDlgItem(hwndPane, kPrintId))) << c.pszName;
         EXPECT_EQ(Plugin()->Destroy(), S_OK);
     }
     m_core.answerCurrentMedia = FakeAnswer::Value;
