@@ -149,7 +149,7 @@ TEST_F(PaneTest, DestroyRemovesTheWindowsOnceAndKeepsTheCore)
     EXPECT_EQ(m_core.eventPoint.cUnadvise, 0);
 
     // Events after Destroy touch no window of the dead pane and do not fail.
-    m_media.strSourceURL = m_strMarked;
+    m_media.sourceURL.value = m_strMarked;
     ASSERT_NE(FireUntilRefresh(m_core), 0);
 
     // A second pane can be made after the first is gone.
