@@ -43,7 +43,7 @@ struct PARTNERPROCESS
 
 // The running SentrikPartner.exe processes started by the given process.
 std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent);
-// The partner's window for the given host process, or null.
-HWND FindPartnerWindow(DWORD dwHost);
+// Waits until the given process has started no running partner; false when one outlived the timeout.
+bool WaitForNoPartnersOf(DWORD dwParent, DWORD dwTimeoutMs);
 // Waits for the process to end; the time it took in milliseconds, or -1 when it outlived the timeout.
 long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs);
