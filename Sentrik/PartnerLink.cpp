@@ -13,14 +13,25 @@ const DWORD kCommandPipeBytes = 64 * 1024;
 const wchar_t kInX64[] = L"\\x64\\" SENTRIK_PARTNER_PROGRAM;
 const wchar_t kBeside[] = L"\\" SENTRIK_PARTNER_PROGRAM;
 
-/* The partner this process started: its process and the write end of its command pipe. Per
- * process, never shared: no other host's library can reach it. */
+/* The partner this process started: the write end of its command pipe, the thread that starts it
+ * (until it has) and then its process. Per process, never shared: no other host's library can
+ * reach it. The starter thread alone writes hProcess, and only until it ends. */
 struct PARTNERLINK
 {
-    HANDLE hProcess;
     HANDLE hCommands;
+    HANDLE hStarter;
+    HANDLE hProcess;
 };
 PARTNERLINK g_partner;
+
+/* What the starter thread needs; it frees this and drops its reference to the library. */
+struct PARTNERSTART
+{
+    HMODULE hmodSelf;
+    HANDLE hRead;
+    wchar_t wszProgram[MAX_PATH * 2];
+    wchar_t wszCommandLine[1024];
+};
 
 class CKernelHandle
 {
@@ -114,22 +125,40 @@ bool RunsX64Code()
     return pfnGuest && SUCCEEDED(pfnGuest(IMAGE_FILE_MACHINE_AMD64, &fSupported)) && fSupported;
 }
 
-void ForgetPartner()
+void CloseAndForget(HANDLE* ph)
 {
-    if (g_partner.hCommands)
-        CloseHandle(g_partner.hCommands);
-    if (g_partner.hProcess)
-        CloseHandle(g_partner.hProcess);
-    g_partner.hCommands = nullptr;
-    g_partner.hProcess = nullptr;
+    if (*ph)
+        CloseHandle(*ph);
+    *ph = nullptr;
 }
 
-/* A partner that ended by itself (its listener gone or replaced, or killed) is forgotten. */
+void ForgetPartner()
+{
+    CloseAndForget(&g_partner.hCommands);
+    CloseAndForget(&g_partner.hStarter);
+    CloseAndForget(&g_partner.hProcess);
+}
+
+/* Once the starter thread has ended, hProcess says whether the partner started. */
+bool IsStarterDone(DWORD dwTimeoutMs)
+{
+    if (!g_partner.hStarter)
+        return true;
+    if (WaitForSingleObject(g_partner.hStarter, dwTimeoutMs) != WAIT_OBJECT_0)
+        return false;
+    CloseAndForget(&g_partner.hStarter);
+    return true;
+}
+
+/* A partner still starting counts as running: its commands wait in the pipe. One that did not
+ * start or ended by itself (its listener gone or replaced, or killed) is forgotten. */
 bool IsPartnerRunning()
 {
-    if (!g_partner.hProcess)
+    if (!g_partner.hCommands)
         return false;
-    if (WaitForSingleObject(g_partner.hProcess, 0) == WAIT_TIMEOUT)
+    if (!IsStarterDone(0))
+        return true;
+    if (g_partner.hProcess && WaitForSingleObject(g_partner.hProcess, 0) == WAIT_TIMEOUT)
         return true;
     ForgetPartner();
     return false;
@@ -227,46 +256,61 @@ __attribute__((noinline)) bool FindPartnerProgram(wchar_t* wszProgram, int cchPr
     return IsFile(wszProgram);
 }
 
-/*
- * The partner's standard input is the read end of a pipe that it alone inherits; this process
- * keeps the write end, which no child inherits. Nothing waits for the partner to be ready: the
- * commands wait in the pipe.
- */
-void StartPartner(HWND hwndListener, HWND hwndMostRecent)
+/* CreateProcess takes tens of milliseconds (more under load): it runs on a thread of its own,
+ * which holds a reference to the library until it has ended. */
+DWORD WINAPI StartPartnerProcess(void* pv)
 {
-    wchar_t wszProgram[MAX_PATH * 2];
-    if (!FindPartnerProgram(wszProgram, MAX_PATH * 2))
-        return;
-    /* wsprintfW writes at most 1024 characters. */
-    wchar_t wszCommandLine[1024];
-    wsprintfW(wszCommandLine, L"\"%s\" --listener 0x%08lX --host %lu --follow 0x%08lX --shared 0x%08lX", wszProgram,
-              Low32Bits(hwndListener), GetCurrentProcessId(), Low32Bits(hwndMostRecent), Low32Bits(&g_shared));
-
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    CKernelHandle read(nullptr), write(nullptr);
-    if (!CreatePipe(read.Out(), write.Out(), &sa, kCommandPipeBytes))
-        return;
-    if (!SetHandleInformation(write.Get(), HANDLE_FLAG_INHERIT, 0))
-        return;
-    HANDLE hInherited = read.Get();
-    CAttributeList attributes(&hInherited);
-    if (!attributes.Get())
-        return;
-
+    PARTNERSTART* pStart = static_cast<PARTNERSTART*>(pv);
+    CAttributeList attributes(&pStart->hRead);
     STARTUPINFOEXW si;
     SecureZeroMemory(&si, sizeof(si));
     si.StartupInfo.cb = sizeof(si);
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    si.StartupInfo.hStdInput = read.Get();
+    si.StartupInfo.hStdInput = pStart->hRead;
     si.lpAttributeList = attributes.Get();
     PROCESS_INFORMATION pi;
     SecureZeroMemory(&pi, sizeof(pi));
-    if (!CreateProcessW(wszProgram, wszCommandLine, nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                        nullptr, &si.StartupInfo, &pi))
+    if (attributes.Get() && CreateProcessW(pStart->wszProgram, pStart->wszCommandLine, nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &si.StartupInfo, &pi)) {
+        CloseHandle(pi.hThread);
+        g_partner.hProcess = pi.hProcess;
+    }
+    /* Without a partner the pipe has no reader left, and the library's next command finds out. */
+    CloseHandle(pStart->hRead);
+    HMODULE hmodSelf = pStart->hmodSelf;
+    HeapFree(GetProcessHeap(), 0, pStart);
+    FreeLibraryAndExitThread(hmodSelf, 0);
+}
+
+/*
+ * The partner's standard input is the read end of a pipe that it alone inherits; this process
+ * keeps the write end, which no child inherits. Nothing waits for the partner to be ready or
+ * even started: the commands wait in the pipe.
+ */
+void StartPartner(HWND hwndListener, HWND hwndMostRecent)
+{
+    PARTNERSTART* pStart = static_cast<PARTNERSTART*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PARTNERSTART)));
+    if (!pStart)
         return;
-    CloseHandle(pi.hThread);
-    g_partner.hProcess = pi.hProcess;
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    CKernelHandle read(nullptr), write(nullptr);
+    if (!FindPartnerProgram(pStart->wszProgram, MAX_PATH * 2) || !CreatePipe(read.Out(), write.Out(), &sa, kCommandPipeBytes) || !SetHandleInformation(write.Get(), HANDLE_FLAG_INHERIT, 0) || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&StartPartnerProcess), &pStart->hmodSelf)) {
+        HeapFree(GetProcessHeap(), 0, pStart);
+        return;
+    }
+    /* wsprintfW writes at most 1024 characters. */
+    wsprintfW(pStart->wszCommandLine, L"\"%s\" --listener 0x%08lX --host %lu --follow 0x%08lX --shared 0x%08lX",
+              pStart->wszProgram, Low32Bits(hwndListener), GetCurrentProcessId(), Low32Bits(hwndMostRecent),
+              Low32Bits(&g_shared));
+    pStart->hRead = read.Get();
+    HANDLE hStarter = CreateThread(nullptr, 0, StartPartnerProcess, pStart, 0, nullptr);
+    if (!hStarter) {
+        FreeLibrary(pStart->hmodSelf);
+        HeapFree(GetProcessHeap(), 0, pStart);
+        return;
+    }
+    read.Detach();
     g_partner.hCommands = write.Detach();
+    g_partner.hStarter = hStarter;
 }
 
 } // namespace
@@ -296,9 +340,8 @@ void EndPartner()
         return;
     SendToPartner(SENTRIK_PARTNER_END, 0);
     /* Closing the pipe ends a partner that has not read it yet just as well. */
-    CloseHandle(g_partner.hCommands);
-    g_partner.hCommands = nullptr;
-    if (!WaitWhileSentMessagesRun(g_partner.hProcess, kPartnerEndTimeoutMs))
+    CloseAndForget(&g_partner.hCommands);
+    if (IsStarterDone(kPartnerEndTimeoutMs) && g_partner.hProcess && !WaitWhileSentMessagesRun(g_partner.hProcess, kPartnerEndTimeoutMs))
         TerminateProcess(g_partner.hProcess, SENTRIK_PARTNER_EXIT_SERVED);
     ForgetPartner();
 }

@@ -1,56 +1,61 @@
 #include "PartnerCommands.h"
 
-CCommandReader::~CCommandReader()
+CCommandReader::STATE::~STATE()
 {
-    // The thread may still wait in ReadFile; the process ends with it.
-    if (m_hThread)
-        CloseHandle(m_hThread);
-    if (m_hEvent)
-        CloseHandle(m_hEvent);
+    if (hEvent)
+        CloseHandle(hEvent);
 }
 
 bool CCommandReader::Start(HANDLE hPipe)
 {
-    m_hPipe = hPipe;
-    m_hEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!m_hEvent)
+    m_state = std::make_shared<STATE>();
+    m_state->hPipe = hPipe;
+    m_state->hEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!m_state->hEvent)
         return false;
-    m_hThread = CreateThread(nullptr, 0, ReadLoop, this, 0, nullptr);
-    return m_hThread != nullptr;
+    auto* pThreadState = new std::shared_ptr<STATE>(m_state);
+    HANDLE hThread = CreateThread(nullptr, 0, ReadLoop, pThreadState, 0, nullptr);
+    if (!hThread) {
+        delete pThreadState;
+        return false;
+    }
+    CloseHandle(hThread);
+    return true;
 }
 
 bool CCommandReader::Take(std::vector<SENTRIKPARTNERCOMMAND>* pCommands)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    pCommands->assign(m_commands.begin(), m_commands.end());
-    m_commands.clear();
-    return !m_fBroken;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    pCommands->assign(m_state->commands.begin(), m_state->commands.end());
+    m_state->commands.clear();
+    return !m_state->fBroken;
 }
 
 DWORD WINAPI CCommandReader::ReadLoop(void* pv)
 {
-    CCommandReader* pThis = static_cast<CCommandReader*>(pv);
+    std::unique_ptr<std::shared_ptr<STATE>> owner(static_cast<std::shared_ptr<STATE>*>(pv));
+    STATE* pState = owner->get();
     SENTRIKPARTNERCOMMAND command;
     BYTE* pb = reinterpret_cast<BYTE*>(&command);
     DWORD cbHave = 0;
     for (;;) {
         DWORD cbRead = 0;
-        if (!ReadFile(pThis->m_hPipe, pb + cbHave, sizeof(command) - cbHave, &cbRead, nullptr) || cbRead == 0)
+        if (!ReadFile(pState->hPipe, pb + cbHave, sizeof(command) - cbHave, &cbRead, nullptr) || cbRead == 0)
             break;
         cbHave += cbRead;
         if (cbHave < sizeof(command))
             continue;
         cbHave = 0;
         {
-            std::lock_guard<std::mutex> lock(pThis->m_mutex);
-            pThis->m_commands.push_back(command);
+            std::lock_guard<std::mutex> lock(pState->mutex);
+            pState->commands.push_back(command);
         }
-        SetEvent(pThis->m_hEvent);
+        SetEvent(pState->hEvent);
     }
     {
-        std::lock_guard<std::mutex> lock(pThis->m_mutex);
-        pThis->m_fBroken = true;
+        std::lock_guard<std::mutex> lock(pState->mutex);
+        pState->fBroken = true;
     }
-    SetEvent(pThis->m_hEvent);
+    SetEvent(pState->hEvent);
     return 0;
 }

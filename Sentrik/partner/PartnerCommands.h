@@ -4,6 +4,7 @@
 #include "PartnerProtocol.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -13,22 +14,26 @@ public:
     CCommandReader() = default;
     CCommandReader(const CCommandReader&) = delete;
     CCommandReader& operator=(const CCommandReader&) = delete;
-    ~CCommandReader();
 
     // Starts reading the pipe; false when the thread could not start.
     bool Start(HANDLE hPipe);
     // Signalled whenever a command arrived or the pipe broke.
-    HANDLE Event() const { return m_hEvent; }
+    HANDLE Event() const { return m_state ? m_state->hEvent : nullptr; }
     // The commands read so far, in order; false once the pipe broke and nothing more will come.
     bool Take(std::vector<SENTRIKPARTNERCOMMAND>* pCommands);
 
 private:
+    // Shared with the thread, which may still wait in ReadFile when the partner ends.
+    struct STATE
+    {
+        ~STATE();
+        HANDLE hPipe = nullptr;
+        HANDLE hEvent = nullptr;
+        std::mutex mutex;
+        std::deque<SENTRIKPARTNERCOMMAND> commands;
+        bool fBroken = false;
+    };
     static DWORD WINAPI ReadLoop(void* pv);
 
-    HANDLE m_hPipe = nullptr;
-    HANDLE m_hEvent = nullptr;
-    HANDLE m_hThread = nullptr;
-    std::mutex m_mutex;
-    std::deque<SENTRIKPARTNERCOMMAND> m_commands;
-    bool m_fBroken = false;
+    std::shared_ptr<STATE> m_state;
 };
