@@ -185,7 +185,13 @@ bool MeasureSetCost(bool fWithPartner, int cCycles, SETCOSTS* pCosts)
     return true;
 }
 
-bool MeasureLatency(bool fWithPartner, const std::wstring& wszDriver, int cActivations, SUMMARY* pSummary)
+enum class HOSTHOOK {
+    Kept,
+    RemovedOncePartnerHooked, // where the time goes: the host's own 32-bit hook out of the chain
+};
+
+bool MeasureLatency(bool fWithPartner, const std::wstring& wszDriver, int cActivations, SUMMARY* pSummary,
+                    HOSTHOOK hostHook = HOSTHOOK::Kept)
 {
     CPartnerFolder folder;
     CSentrikLibrary library;
@@ -195,9 +201,14 @@ bool MeasureLatency(bool fWithPartner, const std::wstring& wszDriver, int cActiv
         std::printf("cannot set up: %s\n", szError.c_str());
         return false;
     }
-    if (!library.SetCBTHook(listener.Window())) {
+    HHOOK hhook = library.SetCBTHook(listener.Window());
+    if (!hhook) {
         std::printf("SetCBTHook failed\n");
         return false;
+    }
+    if (hostHook == HOSTHOOK::RemovedOncePartnerHooked) {
+        Sleep(500);
+        UnhookWindowsHookEx(hhook);
     }
     std::vector<double> latencies;
     size_t cMissed = 0;
@@ -272,5 +283,16 @@ int wmain(int argc, wchar_t** argv)
     Print("64-bit window, through the partner", latency64);
     std::printf("  ratio of the medians (64-bit through the partner / 32-bit alone): %.2f x\n",
                 latency32.dMedian > 0 ? latency64.dMedian / latency32.dMedian : 0.0);
+
+    // Wine keeps the hooks of both bitnesses in one chain: every message that a 64-bit thread
+    // returns passes the partner's hook and then tries to load the host's 32-bit library, which
+    // fails. The activation's WM_ACTIVATE returns only after the messages nested in it (focus, IME).
+    std::printf("\nWhere the difference goes:\n");
+    SUMMARY latencyAlone;
+    if (!MeasureLatency(true, WindowDriver64Path(), cActivations, &latencyAlone, HOSTHOOK::RemovedOncePartnerHooked))
+        return 1;
+    Print("64-bit window, partner, host's hook removed", latencyAlone);
+    std::printf("  ratio of the medians (that / 32-bit alone): %.2f x\n",
+                latency32.dMedian > 0 ? latencyAlone.dMedian / latency32.dMedian : 0.0);
     return 0;
 }
