@@ -53,6 +53,10 @@ protected:
         // Set before any driver starts: a running thread joined a new global hook only after input.
         ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
         m_fHooked = true;
+        // SetCBTHook does not wait for the partner; the drivers' steps are counted from its hook on.
+        if (fWithPartner) {
+            ASSERT_TRUE(WaitForPartnerHooked(GetCurrentProcessId(), 10000)) << "the partner did not set its hook";
+        }
     }
 
     void TearDown() override
@@ -144,6 +148,7 @@ TEST_F(SentrikCrossBitnessBase, ANewListenerGetsTheSixtyFourBitNoticesFromTheSam
     CListener second;
     ASSERT_TRUE(second.Create());
     ASSERT_NE(nullptr, m_library.SetCBTHook(second.Window()));
+    Sleep(500); // a second partner, wrongly started, would show by now
     std::vector<PARTNERPROCESS> after = PartnersStartedBy(GetCurrentProcessId());
     ASSERT_EQ(1u, after.size()) << "the second SetCBTHook started another partner";
     EXPECT_EQ(before[0].dwId, after[0].dwId);

@@ -251,8 +251,8 @@ FARPROC WINAPI FilterRecordingGetProcAddress(HMODULE hmod, LPCSTR pszName)
     FARPROC pfn = s_pfnRealGetProcAddress(hmod, pszName);
     if (reinterpret_cast<ULONG_PTR>(pszName) <= 0xFFFF || lstrcmpA(pszName, "ChangeWindowMessageFilterEx") != 0)
         return pfn;
-    s_pfnRealFilter = reinterpret_cast<BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT)>(pfn);
-    return reinterpret_cast<FARPROC>(&RecordFilter);
+    s_pfnRealFilter = reinterpret_cast<BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT)>(reinterpret_cast<void (*)()>(pfn));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RecordFilter));
 }
 
 // An elevated host's listener takes posts from normal processes only for the messages let

@@ -79,6 +79,26 @@ std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent)
     return partners;
 }
 
+std::vector<PARTNERPROCESS> WaitForPartnersOf(DWORD dwParent, size_t c, DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    std::vector<PARTNERPROCESS> partners = PartnersStartedBy(dwParent);
+    while (partners.size() < c && GetTickCount() - dwStart < dwTimeoutMs) {
+        Sleep(10);
+        partners = PartnersStartedBy(dwParent);
+    }
+    return partners;
+}
+
+bool WaitForPartnerHooked(DWORD dwParent, DWORD dwTimeoutMs)
+{
+    std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(dwParent, 1, dwTimeoutMs);
+    if (partners.size() != 1)
+        return false;
+    CHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, partners[0].dwId));
+    return process && WaitForInputIdle(process.Get(), dwTimeoutMs) == 0;
+}
+
 bool WaitForNoPartnersOf(DWORD dwParent, DWORD dwTimeoutMs)
 {
     const DWORD dwStart = GetTickCount();

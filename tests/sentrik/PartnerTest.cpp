@@ -16,6 +16,9 @@
 namespace {
 
 const DWORD kPartnerEndTimeoutMs = 10000;
+const DWORD kPartnerStartTimeoutMs = 10000;
+// Long enough for a partner that should not have been started to show up.
+const DWORD kNoPartnerSettleMs = 500;
 
 std::wstring EnvironmentFolder(const wchar_t* wszName)
 {
@@ -39,7 +42,7 @@ protected:
     // The one partner this process started, opened so that its end can be waited for.
     bool OpenOnlyPartner(CHandle* pProcess, PARTNERPROCESS* pPartner)
     {
-        std::vector<PARTNERPROCESS> partners = PartnersStartedBy(GetCurrentProcessId());
+        std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(GetCurrentProcessId(), 1, kPartnerStartTimeoutMs);
         EXPECT_EQ(1u, partners.size()) << "partners started by this process";
         if (partners.size() != 1)
             return false;
@@ -62,6 +65,7 @@ TEST_F(SentrikPartner, SecondSetCBTHookKeepsTheOnePartnerAndClearEndsIt)
     ASSERT_TRUE(OpenOnlyPartner(&process, &partner));
 
     ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
+    Sleep(kNoPartnerSettleMs);
     std::vector<PARTNERPROCESS> partners = PartnersStartedBy(GetCurrentProcessId());
     ASSERT_EQ(1u, partners.size()) << "a second SetCBTHook started another partner";
     EXPECT_EQ(partner.dwId, partners[0].dwId) << "the first partner was replaced";
@@ -78,6 +82,7 @@ TEST_F(SentrikPartner, WithoutThePartnerProgramNothingIsStarted)
 {
     Load(false);
     ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
+    Sleep(kNoPartnerSettleMs);
     EXPECT_TRUE(PartnersStartedBy(GetCurrentProcessId()).empty());
     EXPECT_EQ(1, m_library.ClearCBTHook());
 }
@@ -109,7 +114,7 @@ TEST_F(SentrikPartner, EndsWhenItsHostIsKilled)
         ;
     ASSERT_EQ(0u, szLine.rfind("hooked with ", 0)) << "the host did not set its hook: " << szLine;
 
-    std::vector<PARTNERPROCESS> partners = PartnersStartedBy(host.Id());
+    std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(host.Id(), 1, kPartnerStartTimeoutMs);
     ASSERT_EQ(1u, partners.size()) << "partners started by the host";
     CHandle partner(OpenProcess(SYNCHRONIZE, FALSE, partners[0].dwId));
     ASSERT_TRUE(partner);
@@ -157,7 +162,9 @@ TEST_P(SentrikPartnerFolder, IsFoundOnlyInTheTwinOfTheLibrarysFolder)
     ASSERT_TRUE(m_library.LoadFrom(m_folder.DllPath(), &szError)) << szError;
 
     ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
-    std::vector<PARTNERPROCESS> partners = PartnersStartedBy(GetCurrentProcessId());
+    std::vector<PARTNERPROCESS> partners = GetParam().fStarted
+                                               ? WaitForPartnersOf(GetCurrentProcessId(), 1, kPartnerStartTimeoutMs)
+                                               : (Sleep(kNoPartnerSettleMs), PartnersStartedBy(GetCurrentProcessId()));
     const std::wstring wszPartner = wszFolder64 + L"\\SentrikPartner.exe";
     if (GetParam().fStarted) {
         ASSERT_EQ(1u, partners.size()) << "partners started for " << Utf8(m_folder.DllPath());
@@ -178,19 +185,18 @@ TEST_F(SentrikPartner, SetAndClearInALoopLeaveNoPartnerBehind)
 {
     Load(true);
     const int kCycles = 20;
-    std::vector<DWORD> started;
     for (int i = 0; i < kCycles; ++i) {
         ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window())) << "cycle " << i;
-        for (const PARTNERPROCESS& partner : PartnersStartedBy(GetCurrentProcessId()))
-            started.push_back(partner.dwId);
-        if (i % 2)
+        if (i % 2) {
             EXPECT_EQ(1, m_library.SetMostRecentWindow(m_listener.Window()));
-        if (i % 4 == 3)
-            Sleep(300); // the partner has set its hook by now
+        }
+        if (i % 4 == 3) {
+            // This time the partner has set its hook before ClearCBTHook.
+            EXPECT_TRUE(WaitForPartnerHooked(GetCurrentProcessId(), kPartnerStartTimeoutMs)) << "cycle " << i;
+        }
         ASSERT_EQ(1, m_library.ClearCBTHook()) << "cycle " << i;
         EXPECT_TRUE(PartnersStartedBy(GetCurrentProcessId()).empty()) << "a partner outlived ClearCBTHook in cycle " << i;
     }
-    EXPECT_EQ(static_cast<size_t>(kCycles), started.size()) << "one partner per SetCBTHook was expected";
     EXPECT_TRUE(WaitForNoPartnersOf(GetCurrentProcessId(), 2000));
 }
 
@@ -293,9 +299,9 @@ FARPROC WINAPI FakeGetProcAddress(HMODULE hmod, LPCSTR pszName)
 {
     const bool fByName = reinterpret_cast<ULONG_PTR>(pszName) > 0xFFFF;
     if (fByName && lstrcmpA(pszName, "IsWow64Process2") == 0)
-        return s_pMachine->fHasIsWow64Process2 ? reinterpret_cast<FARPROC>(&FakeIsWow64Process2) : nullptr;
+        return s_pMachine->fHasIsWow64Process2 ? reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeIsWow64Process2)) : nullptr;
     if (fByName && lstrcmpA(pszName, "IsWow64GuestMachineSupported") == 0)
-        return s_pMachine->nGuestSupport >= 0 ? reinterpret_cast<FARPROC>(&FakeIsWow64GuestMachineSupported) : nullptr;
+        return s_pMachine->nGuestSupport >= 0 ? reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeIsWow64GuestMachineSupported)) : nullptr;
     return s_pfnRealGetProcAddress(hmod, pszName);
 }
 
@@ -314,7 +320,8 @@ TEST_P(SentrikPartnerMachine, StartsOnlyWhereX64CodeRuns)
     s_pfnRealGetProcAddress = reinterpret_cast<FARPROC(WINAPI*)(HMODULE, LPCSTR)>(patch.Original());
 
     ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
-    const size_t cPartners = PartnersStartedBy(GetCurrentProcessId()).size();
+    const size_t cPartners = GetParam().fPartner ? WaitForPartnersOf(GetCurrentProcessId(), 1, kPartnerStartTimeoutMs).size()
+                                                 : (Sleep(kNoPartnerSettleMs), PartnersStartedBy(GetCurrentProcessId()).size());
     EXPECT_EQ(GetParam().fPartner ? 1u : 0u, cPartners) << "partners started";
     if (GetParam().nGuestSupport >= 0 && GetParam().usNativeMachine == IMAGE_FILE_MACHINE_ARM64) {
         EXPECT_EQ(IMAGE_FILE_MACHINE_AMD64, s_usGuestAskedFor) << "the guest machine asked about";
@@ -373,7 +380,7 @@ TEST_F(SentrikPartner, TwoHostsTheFirstClearsAndNoPartnerIsLeft)
     while (host.ReadLine(60000, &szLine) && szLine.rfind("hooked with ", 0) != 0)
         ;
     ASSERT_EQ(0u, szLine.rfind("hooked with ", 0)) << "the second host did not set its hook: " << szLine;
-    std::vector<PARTNERPROCESS> partners = PartnersStartedBy(host.Id());
+    std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(host.Id(), 1, kPartnerStartTimeoutMs);
     ASSERT_EQ(1u, partners.size()) << "partners started by the second host";
     CHandle second(OpenProcess(SYNCHRONIZE, FALSE, partners[0].dwId));
     ASSERT_TRUE(second);
