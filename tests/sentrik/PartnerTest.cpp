@@ -351,7 +351,7 @@ TEST_F(SentrikPartner, ASecondPartnerStartedByHandIsRefused)
     CChildProcess shell;
     std::string szError, szOutput;
     ASSERT_TRUE(shell.Start(std::wstring(wszSystem) + L"\\cmd.exe",
-                            {L"/c", L"start", L"/wait", Partner64Path(), L"--listener", wszListener, L"--host",
+                            {L"/c", Partner64Path(), L"--listener", wszListener, L"--host",
                              std::to_wstring(GetCurrentProcessId()), L"--shared", wszShared},
                             &szError))
         << szError;
