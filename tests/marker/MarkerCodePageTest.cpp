@@ -122,4 +122,26 @@ TEST(MarkerCodePageTest, NameOpenedOnlyWhenTheSystemCodePageReadsItAsItself)
     }
 }
 
+// A host that has set the file calls to the OEM code page (437 here) makes the runtime read narrow
+// names there: é (0xE9 in 1252) names Θ.bin. Wine's runtime opens narrow names in the ANSI code
+// page whatever the host asked, so without the check this would open the marked é.bin.
+TEST(MarkerCodePageTest, NameOpenedOnlyWhenTheOemCodePageOfTheFileCallsReadsItAsItself)
+{
+    if (GetACP() != 1252 || GetOEMCP() != 437)
+        GTEST_SKIP() << "written for code pages 1252 and 437, these are " << GetACP() << " and " << GetOEMCP();
+    CTempFolder dir = ScratchFolder();
+    const std::wstring strPlain = dir.Write(L"plain.bin", kMarker);
+    const std::wstring strLatin = dir.Write(L"caf\u00E9.bin", kMarker);
+    dir.Write(L"caf\u0398.bin", std::string(100, 'x'));
+    ASSERT_TRUE(CheckMarkedFile(strLatin.c_str())) << "with ANSI file calls the fixture is marked";
+    struct OemFileApis
+    {
+        OemFileApis() { SetFileApisToOEM(); }
+        ~OemFileApis() { SetFileApisToANSI(); }
+    } oem;
+    ASSERT_FALSE(AreFileApisANSI());
+    EXPECT_TRUE(CheckMarkedFile(strPlain.c_str())) << "a name both code pages hold alike";
+    EXPECT_FALSE(CheckMarkedFile(strLatin.c_str())) << "its bytes name caf\u0398.bin for the file calls";
+}
+
 } // namespace
