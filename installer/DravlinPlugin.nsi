@@ -9,7 +9,8 @@
 ; uninstall entry stays in the 32-bit view, where a 32-bit setup writes it.
 ;
 ; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DPLUGIN_DLL64=<path> -DSENTRIK_DLL64=<path>
-;          -DPARTNER_EXE64=<path> -DOUTFILE=<setup.exe> [-DVERSION=x.y.z] DravlinPlugin.nsi
+;          -DPARTNER_EXE64=<path> -DOUTFILE=<setup.exe> -DVERSION=x.y.z -DCOPYRIGHT=<text>
+;          DravlinPlugin.nsi      (the build passes the project's version and copyright)
 ;
 ; Exit codes: 0 done, 1 cancelled, 2 failed (a machine key or the plug-in's registration could not be
 ; written; the message also goes to standard error so that a silent run can be diagnosed).
@@ -23,8 +24,8 @@ SetCompressor /SOLID lzma
 !ifndef PLUGIN_DLL64 | SENTRIK_DLL64 | PARTNER_EXE64
   !error "PLUGIN_DLL64, SENTRIK_DLL64 and PARTNER_EXE64 must be defined"
 !endif
-!ifndef VERSION
-  !define VERSION "1.0.0"
+!ifndef VERSION | COPYRIGHT
+  !error "VERSION (x.y.z) and COPYRIGHT must be defined"
 !endif
 
 !define PRODUCT     "Vistrel Plugin"
@@ -48,13 +49,17 @@ BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
 
+; The same names and version as in the version resources of the files it installs.
 VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "${PRODUCT}"
-VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}.0"
+VIAddVersionKey "FileVersion" "${VERSION}.0"
 VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey "CompanyName" "${PUBLISHER}"
-VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
+VIAddVersionKey "InternalName" "DravlinPlugin-setup"
+VIAddVersionKey "OriginalFilename" "DravlinPlugin-${VERSION}-setup.exe"
 
 Page directory
 Page instfiles
