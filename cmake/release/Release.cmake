@@ -29,15 +29,22 @@ if(NOT DRAVLIN_SOURCE_DATE_EPOCH MATCHES "^[0-9]*$")
     message(FATAL_ERROR "SOURCE_DATE_EPOCH must be a Unix time, not '${DRAVLIN_SOURCE_DATE_EPOCH}'")
 endif()
 
+# A new commit time links the shipped binaries again, so that a build on top of an earlier one
+# carries the time a fresh build of the same commit does.
+set(DRAVLIN_EPOCH_STAMP ${CMAKE_BINARY_DIR}/release-epoch.txt)
+file(CONFIGURE OUTPUT ${DRAVLIN_EPOCH_STAMP} CONTENT "${DRAVLIN_SOURCE_DATE_EPOCH}\n")
+
 # No build path in any object: the sources and the build tree appear under fixed names.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/dravlin -ffile-prefix-map=${CMAKE_BINARY_DIR}=/dravlin-build)
-if(DRAVLIN_SOURCE_DATE_EPOCH STREQUAL "")
-    add_link_options(-Wl,--no-insert-timestamp)
-else()
-    # ld takes the PE time stamp from SOURCE_DATE_EPOCH in its environment.
-    set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${DRAVLIN_SOURCE_DATE_EPOCH})
-    set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_C_LINKER_LAUNCHER})
+# ld, and objcopy when it splits the debug information off, take the PE time stamp from
+# SOURCE_DATE_EPOCH in their environment; 0 stands for none.
+set(pe_time ${DRAVLIN_SOURCE_DATE_EPOCH})
+if(pe_time STREQUAL "")
+    set(pe_time 0)
 endif()
+set(DRAVLIN_PE_TIME_ENV ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${pe_time})
+set(CMAKE_C_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
+set(CMAKE_CXX_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
 
 # Signing: SIGN_CERT (PEM, the certificate and its chain) and SIGN_KEY (PEM private key) in the
 # environment of the configure step, optionally SIGN_TIMESTAMP_URL; SIGN_PASS is read from the
@@ -103,13 +110,14 @@ function(dravlin_ship target)
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
     configure_file(${DRAVLIN_RELEASE_DIR}/version.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DRAVLIN_EPOCH_STAMP})
 
     set(symbols ${DRAVLIN_SYMBOLS_DIR}/${file_name}.debug)
     set(shipped ${DIST_DIR}/${file_name})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAVLIN_SYMBOLS_DIR}
-        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${symbols}
-        COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${symbols} $<TARGET_FILE:${target}>
+        COMMAND ${DRAVLIN_PE_TIME_ENV} ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${symbols}
+        COMMAND ${DRAVLIN_PE_TIME_ENV} ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${symbols} $<TARGET_FILE:${target}>
         VERBATIM)
     add_custom_command(OUTPUT ${shipped}
         COMMAND ${DRAVLIN_SHIP_COMMAND} $<TARGET_FILE:${target}> ${shipped}
