@@ -10,6 +10,8 @@
 set(DRAVLIN_VERSION ${PROJECT_VERSION})
 set(DRAVLIN_COMPANY "Orbanek")
 set(DRAVLIN_COPYRIGHT "Copyright (C) 2026 Orbanek")
+# The setup program's file name carries the version; both trees know it (the x86 tree's tests run it).
+set(DRAVLIN_SETUP_NAME DravlinPlugin-${DRAVLIN_VERSION}-setup.exe)
 set(DRAVLIN_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(DRAVLIN_SYMBOLS_DIR ${DIST_DIR}/symbols CACHE PATH "Where the debug information of the shipped binaries goes")
 
