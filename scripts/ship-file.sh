@@ -3,8 +3,9 @@
 #   ship-file.sh IN OUT
 # With SIGN_CERT and SIGN_KEY set, OUT is IN signed with Authenticode (SHA-256) by osslsigncode,
 # with SIGN_PASS for an encrypted key and a time stamp from SIGN_TIMESTAMP_URL when given; without
-# them OUT is a plain copy. Either way OUT's file time is DRAVLIN_SOURCE_DATE_EPOCH when set, so that
-# the setup program, which records the times of the files it packs, comes out the same every build.
+# them OUT is a plain copy. Either way OUT's file time is the Unix time in DRAVLIN_EPOCH_FILE when that
+# names a file that holds one, so that the setup program, which records the times of the files it
+# packs, comes out the same every build.
 set -euo pipefail
 in=$1 out=$2
 tmp="$out.part"
@@ -23,5 +24,7 @@ if [ -n "${SIGN_CERT:-}" ]; then
 else
     cp "$in" "$tmp"
 fi
-[ -n "${DRAVLIN_SOURCE_DATE_EPOCH:-}" ] && touch -d "@$DRAVLIN_SOURCE_DATE_EPOCH" "$tmp"
+epoch=""
+[ -n "${DRAVLIN_EPOCH_FILE:-}" ] && epoch=$(cat "$DRAVLIN_EPOCH_FILE")
+[ -n "$epoch" ] && touch -d "@$epoch" "$tmp"
 mv -f "$tmp" "$out"

@@ -40,11 +40,7 @@ file(CONFIGURE OUTPUT ${DRAVLIN_EPOCH_STAMP} CONTENT "${DRAVLIN_SOURCE_DATE_EPOC
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/dravlin -ffile-prefix-map=${CMAKE_BINARY_DIR}=/dravlin-build)
 # ld, and objcopy when it splits the debug information off, take the PE time stamp from
 # SOURCE_DATE_EPOCH in their environment; 0 stands for none.
-set(pe_time ${DRAVLIN_SOURCE_DATE_EPOCH})
-if(pe_time STREQUAL "")
-    set(pe_time 0)
-endif()
-set(DRAVLIN_PE_TIME_ENV ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${pe_time})
+set(DRAVLIN_PE_TIME_ENV ${CMAKE_SOURCE_DIR}/scripts/with-epoch.sh ${DRAVLIN_EPOCH_STAMP})
 set(CMAKE_C_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
 set(CMAKE_CXX_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
 
@@ -75,11 +71,13 @@ endif()
 set(DRAVLIN_SIGNING_STAMP ${CMAKE_BINARY_DIR}/release-signing.txt)
 file(CONFIGURE OUTPUT ${DRAVLIN_SIGNING_STAMP} CONTENT "${signing}\n")
 
-# The one command that makes a shipped copy: scripts/ship-file.sh with this build's settings.
+# The one command that makes a shipped copy: scripts/ship-file.sh with this build's settings. It
+# reads the time from the stamp file: with the time on its command line, every new commit would
+# change the command, and the Makefile generator deletes the outputs of a changed command.
 set(DRAVLIN_SHIP_COMMAND ${CMAKE_COMMAND} -E env
     "SIGN_CERT=${DRAVLIN_SIGN_CERT}" "SIGN_KEY=${DRAVLIN_SIGN_KEY}"
     "SIGN_TIMESTAMP_URL=${DRAVLIN_SIGN_TIMESTAMP_URL}"
-    "DRAVLIN_SOURCE_DATE_EPOCH=${DRAVLIN_SOURCE_DATE_EPOCH}"
+    "DRAVLIN_EPOCH_FILE=${DRAVLIN_EPOCH_STAMP}"
     ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh)
 
 function(dravlin_ship target)
@@ -123,7 +121,8 @@ function(dravlin_ship target)
         VERBATIM)
     add_custom_command(OUTPUT ${shipped}
         COMMAND ${DRAVLIN_SHIP_COMMAND} $<TARGET_FILE:${target}> ${shipped}
-        DEPENDS ${target} $<TARGET_FILE:${target}> ${DRAVLIN_SIGNING_STAMP} ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh
+        DEPENDS ${target} $<TARGET_FILE:${target}> ${DRAVLIN_SIGNING_STAMP} ${DRAVLIN_EPOCH_STAMP}
+                ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh
         COMMENT "Shipping ${shipped}"
         VERBATIM)
     add_custom_target(${target}-shipped ALL DEPENDS ${shipped})
