@@ -28,6 +28,12 @@ SetCompressor /SOLID lzma
   !error "VERSION (x.y.z) and COPYRIGHT must be defined"
 !endif
 
+; SIGN_UNINSTALLER: a signed build's signing script, run as SCRIPT IN OUT on the uninstaller before it
+; is packed.
+!ifdef SIGN_UNINSTALLER
+  !uninstfinalize '"${SIGN_UNINSTALLER}" "%1" "%1"' = 0
+!endif
+
 !define PRODUCT     "Vistrel Plugin"
 !define PUBLISHER   "Orbanek"
 !define UNINST_KEY  "Software\Microsoft\Windows\CurrentVersion\Uninstall\DravlinPlugin"

@@ -3,17 +3,17 @@
 # information split off beside it and, when a certificate is given, its signature.
 #
 #   dravlin_ship(target DESCRIPTION "..." PRODUCT "...")
-#       gives the target a version resource, links it with debug information, and after each link
-#       splits that off into ${DRAVLIN_SYMBOLS_DIR}/<file>.debug (the target file keeps only a
-#       .gnu_debuglink to it, stripped as it ships) and puts the shipped copy, signed when the build
-#       signs, into DIST_DIR.
+#       gives the target a version resource; after each link it splits the debug information off
+#       (the target's folder compiles with -g) into ${DRAVLIN_SYMBOLS_DIR}/<file>.debug, leaving the
+#       target file stripped as it ships with a .gnu_debuglink to it, and puts the shipped copy,
+#       signed when the build signs, into DIST_DIR.
 set(DRAVLIN_VERSION ${PROJECT_VERSION})
 set(DRAVLIN_COMPANY "Orbanek")
 set(DRAVLIN_COPYRIGHT "Copyright (C) 2026 Orbanek")
 # The setup program's file name carries the version; both trees know it (the x86 tree's tests run it).
 set(DRAVLIN_SETUP_NAME DravlinPlugin-${DRAVLIN_VERSION}-setup.exe)
 set(DRAVLIN_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(DRAVLIN_SYMBOLS_DIR ${DIST_DIR}/symbols CACHE PATH "Where the debug information of the shipped binaries goes")
+set(DRAVLIN_SYMBOLS_DIR ${DIST_DIR}/symbols)
 
 # The PE time stamp and the packed files' times: SOURCE_DATE_EPOCH when given, else the commit's
 # time; a tree outside git without either gets no time stamp at all.
@@ -74,11 +74,12 @@ file(CONFIGURE OUTPUT ${DRAVLIN_SIGNING_STAMP} CONTENT "${signing}\n")
 # The one command that makes a shipped copy: scripts/ship-file.sh with this build's settings. It
 # reads the time from the stamp file: with the time on its command line, every new commit would
 # change the command, and the Makefile generator deletes the outputs of a changed command.
-set(DRAVLIN_SHIP_COMMAND ${CMAKE_COMMAND} -E env
+set(DRAVLIN_SHIP_ENV ${CMAKE_COMMAND} -E env
     "SIGN_CERT=${DRAVLIN_SIGN_CERT}" "SIGN_KEY=${DRAVLIN_SIGN_KEY}"
     "SIGN_TIMESTAMP_URL=${DRAVLIN_SIGN_TIMESTAMP_URL}"
-    "DRAVLIN_EPOCH_FILE=${DRAVLIN_EPOCH_STAMP}"
-    ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh)
+    "DRAVLIN_EPOCH_FILE=${DRAVLIN_EPOCH_STAMP}")
+set(DRAVLIN_SHIP_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh)
+set(DRAVLIN_SHIP_COMMAND ${DRAVLIN_SHIP_ENV} ${DRAVLIN_SHIP_SCRIPT})
 
 function(dravlin_ship target)
     cmake_parse_arguments(ARG "" "DESCRIPTION;PRODUCT" "" ${ARGN})
@@ -126,5 +127,4 @@ function(dravlin_ship target)
         COMMENT "Shipping ${shipped}"
         VERBATIM)
     add_custom_target(${target}-shipped ALL DEPENDS ${shipped})
-    set_property(GLOBAL APPEND PROPERTY DRAVLIN_SHIPPED_FILES ${shipped})
 endfunction()
