@@ -3,9 +3,8 @@
 #   ship-file.sh IN OUT
 # With SIGN_CERT and SIGN_KEY set, OUT is IN signed with Authenticode (SHA-256) by osslsigncode,
 # with SIGN_PASS for an encrypted key and a time stamp from SIGN_TIMESTAMP_URL when given; without
-# them OUT is a plain copy. Either way OUT's file time is the Unix time in DRAVLIN_EPOCH_FILE when that
-# names a file that holds one, so that the setup program, which records the times of the files it
-# packs, comes out the same every build.
+# them OUT is a plain copy. With DRAVLIN_EPOCH_FILE naming a file that holds a Unix time, OUT gets that
+# file time: the copies that the setup program packs (it records their times) carry the commit's.
 set -euo pipefail
 in=$1 out=$2
 tmp="$out.part"

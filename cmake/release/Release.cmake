@@ -71,13 +71,13 @@ endif()
 set(DRAVLIN_SIGNING_STAMP ${CMAKE_BINARY_DIR}/release-signing.txt)
 file(CONFIGURE OUTPUT ${DRAVLIN_SIGNING_STAMP} CONTENT "${signing}\n")
 
-# The one command that makes a shipped copy: scripts/ship-file.sh with this build's settings. It
-# reads the time from the stamp file: with the time on its command line, every new commit would
-# change the command, and the Makefile generator deletes the outputs of a changed command.
+# The one command that makes a shipped copy: scripts/ship-file.sh with this build's settings. The
+# commit time reaches the commands through the stamp file: with the time on their command lines,
+# every new commit would change them, and the Makefile generator deletes the outputs of a changed
+# command.
 set(DRAVLIN_SHIP_ENV ${CMAKE_COMMAND} -E env
     "SIGN_CERT=${DRAVLIN_SIGN_CERT}" "SIGN_KEY=${DRAVLIN_SIGN_KEY}"
-    "SIGN_TIMESTAMP_URL=${DRAVLIN_SIGN_TIMESTAMP_URL}"
-    "DRAVLIN_EPOCH_FILE=${DRAVLIN_EPOCH_STAMP}")
+    "SIGN_TIMESTAMP_URL=${DRAVLIN_SIGN_TIMESTAMP_URL}")
 set(DRAVLIN_SHIP_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh)
 set(DRAVLIN_SHIP_COMMAND ${DRAVLIN_SHIP_ENV} ${DRAVLIN_SHIP_SCRIPT})
 
@@ -122,8 +122,7 @@ function(dravlin_ship target)
         VERBATIM)
     add_custom_command(OUTPUT ${shipped}
         COMMAND ${DRAVLIN_SHIP_COMMAND} $<TARGET_FILE:${target}> ${shipped}
-        DEPENDS ${target} $<TARGET_FILE:${target}> ${DRAVLIN_SIGNING_STAMP} ${DRAVLIN_EPOCH_STAMP}
-                ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh
+        DEPENDS ${target} $<TARGET_FILE:${target}> ${DRAVLIN_SIGNING_STAMP} ${DRAVLIN_SHIP_SCRIPT}
         COMMENT "Shipping ${shipped}"
         VERBATIM)
     add_custom_target(${target}-shipped ALL DEPENDS ${shipped})
