@@ -8,9 +8,18 @@
 ; the 32-bit one inside this 32-bit process, the x64 one through the system's 64-bit regsvr32. The
 ; uninstall entry stays in the 32-bit view, where a 32-bit setup writes it.
 ;
+; On ARM64 Windows the 32-bit files are installed and registered as on x64. The x64 files go in only
+; where the system runs x64 code (Windows 11), and the x64 plug-in stays unregistered there: the
+; system's 64-bit regsvr32 and the 64-bit player are ARM64 programs, which load no x64 DLL.
+; /TESTMACHINE=ARM64 or ARM64X64 makes the setup and the uninstaller take the machine for an ARM64
+; one without (or with) x64 code, so that tests on an x64 machine can follow the ARM64 branch.
+;
 ; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DPLUGIN_DLL64=<path> -DSENTRIK_DLL64=<path>
-;          -DPARTNER_EXE64=<path> -DOUTFILE=<setup.exe> -DVERSION=x.y.z -DCOPYRIGHT=<text>
-;          DravlinPlugin.nsi      (the build passes the project's version and copyright)
+;          -DPARTNER_EXE64=<path> -DSDK_DIR=<dist/sdk> -DOUTFILE=<setup.exe> -DVERSION=x.y.z
+;          -DCOPYRIGHT=<text> DravlinPlugin.nsi      (the build passes the project's version and copyright)
+;
+; The Sentrik SDK is an optional component, off unless chosen on the components page or, in a
+; silent run, asked for with /SDK (setup.exe /S /SDK [/D=...]); it goes into $INSTDIR\sdk.
 ;
 ; Exit codes: 0 done, 1 cancelled, 2 failed (a machine key or the plug-in's registration could not be
 ; written; the message also goes to standard error so that a silent run can be diagnosed).
@@ -23,6 +32,9 @@ SetCompressor /SOLID lzma
 !endif
 !ifndef PLUGIN_DLL64 | SENTRIK_DLL64 | PARTNER_EXE64
   !error "PLUGIN_DLL64, SENTRIK_DLL64 and PARTNER_EXE64 must be defined"
+!endif
+!ifndef SDK_DIR
+  !error "SDK_DIR must be defined"
 !endif
 !ifndef VERSION | COPYRIGHT
   !error "VERSION (x.y.z) and COPYRIGHT must be defined"
@@ -67,6 +79,7 @@ VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey "InternalName" "DravlinPlugin-setup"
 VIAddVersionKey "OriginalFilename" "DravlinPlugin-${VERSION}-setup.exe"
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -75,10 +88,13 @@ UninstPage instfiles
 Var Registered
 Var Registered64
 Var Upgrade
-Var X64Dir   ; where the x64 files go; empty on 32-bit Windows
+Var X64Dir   ; where the x64 files go; empty where no x64 code runs
+Var Machine  ; the native machine: x86, amd64 or arm64
+Var X64Code  ; 1 where x64 programs run (x64 Windows, ARM64 Windows 11)
 
 !include "LogicLib.nsh"
 !include "x64.nsh"
+!include "Sections.nsh"
 
 ; Standard error is the only channel a silent run has; a GUI run without one just skips it.
 !macro WriteStdErr TEXT
@@ -106,12 +122,72 @@ Var X64Dir   ; where the x64 files go; empty on 32-bit Windows
   Quit
 !macroend
 
+; $Machine and $X64Code as the system reports them. IsWow64Process2 (Windows 10 and later) names
+; the native machine; before it IsWow64Process can only tell 64-bit Windows, which was x64 then. On
+; ARM64 IsWow64GuestMachineSupported tells whether x64 code runs at all (Windows 11 only).
+!macro FindMachineFunction PREFIX
+Function ${PREFIX}FindMachine
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $Machine "x86"
+  StrCpy $X64Code 0
+  StrCpy $1 0
+  System::Call 'kernel32::IsWow64Process2(p -1, *i 0r0, *i 0r1) i .r2'
+  ${If} $2 == "error"
+    System::Call 'kernel32::IsWow64Process(p -1, *i 0r1) i .r2'
+    ${If} $2 <> 0
+    ${AndIf} $1 <> 0
+      StrCpy $1 0x8664
+    ${EndIf}
+  ${EndIf}
+  ${If} $1 = 0x8664      ; IMAGE_FILE_MACHINE_AMD64
+    StrCpy $Machine "amd64"
+  ${ElseIf} $1 = 0xAA64  ; IMAGE_FILE_MACHINE_ARM64
+    StrCpy $Machine "arm64"
+  ${EndIf}
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/TESTMACHINE=" $2
+  ${IfNot} ${Errors}
+    ${If} $2 == "ARM64"
+      StrCpy $Machine "arm64"
+      StrCpy $1 "imitated"
+    ${ElseIf} $2 == "ARM64X64"
+      StrCpy $Machine "arm64"
+      StrCpy $1 "imitated x64"
+    ${EndIf}
+  ${EndIf}
+  ${If} $Machine == "amd64"
+    StrCpy $X64Code 1
+  ${ElseIf} $Machine == "arm64"
+    ${If} $1 == "imitated x64"
+      StrCpy $X64Code 1
+    ${ElseIf} $1 != "imitated"
+      StrCpy $0 0
+      System::Call 'kernel32::IsWow64GuestMachineSupported(i 0x8664, *i 0r0) i .r2'
+      ${If} $2 == 0
+      ${AndIf} $0 <> 0
+        StrCpy $X64Code 1
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  DetailPrint "Native machine: $Machine, x64 code runs: $X64Code"
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro FindMachineFunction ""
+!insertmacro FindMachineFunction "un."
+
 ; $X64Dir for $INSTDIR: the same place under the 64-bit program folder when $INSTDIR lies in the
 ; 32-bit one, else $INSTDIR\x64. The 32-bit Sentrik.dll finds its partner by the same two rules.
 !macro FindX64DirFunction PREFIX
 Function ${PREFIX}FindX64Dir
   StrCpy $X64Dir ""
-  ${IfNot} ${RunningX64}
+  Call ${PREFIX}FindMachine
+  ${If} $X64Code != 1
     Return
   ${EndIf}
   Push $0
@@ -321,6 +397,7 @@ Section "Vistrel Plugin" SecMain
     !insertmacro Fail "Setup could not register $INSTDIR\DravlinPlugin.dll (HKCR\CLSID\${CLSID} and HKLM\${UIPLUGINS}\${CLSID}). Run it as an administrator." RollBack
   ${EndIf}
   ${If} $X64Dir != ""
+  ${AndIf} $Machine == "amd64"
     StrCpy $Registered64 1
     Push ""
     Call RegSvr64
@@ -328,6 +405,86 @@ Section "Vistrel Plugin" SecMain
       !insertmacro Fail "Setup could not register $X64Dir\DravlinPlugin.dll (HKCR\CLSID\${CLSID} and HKLM\${UIPLUGINS}\${CLSID} in the 64-bit registry view). Run it as an administrator." RollBack
     ${EndIf}
   ${EndIf}
+SectionEnd
+
+; The Sentrik SDK: every file of dist/sdk, as (folder under sdk\, name).
+!macro ForEachSdkFile DO
+  !insertmacro ${DO} "include" "Sentrik.h"
+  !insertmacro ${DO} "lib\x86" "Sentrik.lib"
+  !insertmacro ${DO} "lib\x86" "libSentrik.dll.a"
+  !insertmacro ${DO} "lib\x64" "Sentrik.lib"
+  !insertmacro ${DO} "lib\x64" "libSentrik.dll.a"
+  !insertmacro ${DO} "lib\cmake\Sentrik" "SentrikConfig.cmake"
+  !insertmacro ${DO} "lib\cmake\Sentrik" "SentrikConfigVersion.cmake"
+  !insertmacro ${DO} "bin" "Sentrik.dll"
+  !insertmacro ${DO} "bin\x64" "Sentrik.dll"
+  !insertmacro ${DO} "bin\x64" "SentrikPartner.exe"
+  !insertmacro ${DO} "samples\host" "CMakeLists.txt"
+  !insertmacro ${DO} "samples\host" "SampleHost.c"
+!macroend
+!macro InstallSdkFile FOLDER NAME
+  SetOutPath "$INSTDIR\sdk\${FOLDER}"
+  File "/oname=${NAME}" "${SDK_DIR}/${FOLDER}/${NAME}"
+!macroend
+!macro DeleteSdkFile FOLDER NAME
+  Delete /REBOOTOK "$INSTDIR\sdk\${FOLDER}\${NAME}"
+!macroend
+
+; Removes the SDK's files and then its folders, deepest first; not recursive, like the rest.
+!macro RemoveSdkFunction PREFIX
+Function ${PREFIX}RemoveSdk
+  !insertmacro ForEachSdkFile DeleteSdkFile
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake\Sentrik"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x86"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x64"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib"
+  RMDir /REBOOTOK "$INSTDIR\sdk\bin\x64"
+  RMDir /REBOOTOK "$INSTDIR\sdk\bin"
+  RMDir /REBOOTOK "$INSTDIR\sdk\include"
+  RMDir /REBOOTOK "$INSTDIR\sdk\samples\host"
+  RMDir /REBOOTOK "$INSTDIR\sdk\samples"
+  RMDir /REBOOTOK "$INSTDIR\sdk"
+FunctionEnd
+!macroend
+!insertmacro RemoveSdkFunction ""
+!insertmacro RemoveSdkFunction "un."
+
+Function RollBackSdk
+  SetOutPath "$TEMP"
+  Call RemoveSdk
+  Call RollBack
+FunctionEnd
+
+
+; What an earlier run put into sdk\ goes, so an SDK found here always matches the DLLs beside it.
+Section "-Sentrik SDK refresh"
+  ${If} ${FileExists} "$INSTDIR\sdk\*.*"
+    Call RemoveSdk
+  ${EndIf}
+SectionEnd
+
+Section /o "Sentrik SDK (header, import libraries, CMake package, sample host)" SecSdk
+  ClearErrors
+  !insertmacro ForEachSdkFile InstallSdkFile
+  SetOutPath "$INSTDIR"
+  ${If} ${Errors}
+    !insertmacro Fail "Setup could not write the Sentrik SDK into $INSTDIR\sdk." RollBackSdk
+  ${EndIf}
+SectionEnd
+
+Function .onInit
+  ; /SDK asks for the SDK, which is otherwise off (a silent run has no components page).
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/SDK" $R1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecSdk} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd
+
+Section "-un.Sentrik SDK"
+  Call un.RemoveSdk
 SectionEnd
 
 Section "Uninstall"
@@ -351,6 +508,7 @@ Section "Uninstall"
   ${EndIf}
 
   ${If} $X64Dir != ""
+  ${AndIf} $Machine == "amd64"
     ${If} ${FileExists} "$X64Dir\DravlinPlugin.dll"
       Push "/u"
       Call un.RegSvr64
@@ -366,7 +524,9 @@ Section "Uninstall"
       ${EndIf}
       SetRegView default
     ${EndIf}
+  ${EndIf}
 
+  ${If} $X64Dir != ""
     Call un.EndPartner
     Delete /REBOOTOK "$X64Dir\DravlinPlugin.dll"
     Delete /REBOOTOK "$X64Dir\Sentrik.dll"

@@ -591,4 +591,77 @@ TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(MachineKeys, Installer64LockedKeyTest, ::testing::ValuesIn(kLockableKeys64),
                          [](const ::testing::TestParamInfo<LockedKey64>& info) { return std::string(info.param.name); });
 
+// --- ARM64 Windows, imitated by the setup's test switch ---------------------------------------------
+
+// The switch makes setup and uninstaller take this x64 prefix for ARM64 Windows; everything after
+// that decision runs as it would there. Windows 10 on ARM runs no x64 code, Windows 11 does; on
+// neither does the system have a 64-bit regsvr32 that can load the x64 plug-in.
+struct Arm64Case
+{
+    const char* name;
+    const wchar_t* machine; // the switch's value
+    bool x64Files;          // the x64 folder is installed
+};
+
+void PrintTo(const Arm64Case& c, std::ostream* os) { *os << c.name; }
+
+const Arm64Case kArm64Cases[] = {
+    {"Windows10OnArm", L"ARM64", false},
+    {"Windows11OnArm", L"ARM64X64", true},
+};
+
+class InstallerArm64Test : public Installer64Test, public ::testing::WithParamInterface<Arm64Case>
+{
+protected:
+    std::wstring Switch() const { return std::wstring(L" /TESTMACHINE=") + GetParam().machine; }
+};
+
+TEST_P(InstallerArm64Test, SilentInstallRegistersThe32BitPluginAndExitsZero)
+{
+    const Arm64Case& c = GetParam();
+    RunResult r = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+
+    EXPECT_EQ(Utf8(Joined(FolderEntries(TestInstallDir()))), Utf8(kInstalled32)) << "the 32-bit folder";
+    if (c.x64Files) {
+        EXPECT_EQ(Utf8(Joined(FolderEntries(TestX64Dir()))), Utf8(kInstalled64)) << "the x64 folder";
+        EXPECT_TRUE(ReadFileBytes(TestX64Dir() + L"\\" + kPartnerExe) == ReadFileBytes(X64DistFile(kPartnerExe)))
+            << "the installed partner is not the built one";
+    } else {
+        ExpectFolderGone(TestX64Dir());
+    }
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(TestInstallDir() + L"\\DravlinPlugin.dll"))
+        << "the server of the class in the 32-bit view";
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUIPluginEntry, L"Capabilities", KEY_WOW64_32KEY).value_or(0), 0x40000004u)
+        << "the 32-bit player's entry";
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, KEY_WOW64_64KEY))
+        << "the x64 plug-in registered in the 64-bit view, where only ARM64 programs look";
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry, KEY_WOW64_64KEY)) << "a 64-bit player entry";
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"InstallLocation", KEY_WOW64_32KEY).value_or(L"<missing>"),
+              TestInstallDir());
+}
+
+TEST_P(InstallerArm64Test, SilentUninstallRemovesWhatTheInstallPutThere)
+{
+    RunResult install = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+
+    RunResult r = RunToEnd(Quoted(TestInstallDir() + L"\\uninstall.exe") + L" /S" + Switch());
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+    ExpectFolderGone(TestX64Dir());
+    ExpectFolderGone(TestInstallDir());
+    // Only the 32-bit view ever held the plug-in here; the 64-bit one may have no player list at all.
+    for (REGSAM view : kViews) {
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view)) << "left behind in the " << ViewName(view);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry, view)) << "left behind in the " << ViewName(view);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, view)) << "left behind in the " << ViewName(view);
+    }
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPlugins, KEY_WOW64_32KEY)) << "the 32-bit player's list removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, InstallerArm64Test, ::testing::ValuesIn(kArm64Cases),
+                         [](const ::testing::TestParamInfo<Arm64Case>& info) { return std::string(info.param.name); });
+
 } // namespace

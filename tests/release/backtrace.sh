@@ -2,15 +2,17 @@
 # A crash inside the shipped plug-in DLL, debugged with gdb through Wine's debugger (winedbg --gdb):
 # with the DLL's debug file beside it (found through its .gnu_debuglink) the backtrace names our
 # function and its source file; with the stripped DLL alone it cannot.
-#   backtrace.sh CRASH_HOST DLL DEBUG_FILE WORK_DIR
-# Runs in the current WINEPREFIX, on the current DISPLAY.
+#   backtrace.sh WINE_RUN CRASH_HOST DLL DEBUG_FILE WORK_DIR
+# Wine's debugger runs through the tree's wine-run, in the tree's prefix and display.
 set -euo pipefail
-: "${WINEPREFIX:?must name the Wine prefix of the tree (test.sh sets it), never a default one}"
-host=$1 dll=$2 debug=$3 work=$4
+wine_run=$1 host=$2 dll=$3 debug=$4 work=$5
 rm -rf "$work"
 mkdir -p "$work/with" "$work/without"
 cp "$dll" "$debug" "$work/with/"
 cp "$dll" "$work/without/"
+
+# Wine shows the Linux root as drive Z:.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # A free port for the debugger's stub; each run asks for its own.
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
@@ -18,8 +20,8 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 backtrace() {
     local dir=$1 port pid out
     port=$(free_port)
-    timeout 90 wine winedbg --gdb --port "$port" --no-start "$(winepath -w "$host")" \
-        "$(winepath -w "$dir/$(basename "$dll")")" >"$dir/winedbg.log" 2>&1 &
+    timeout 90 "$wine_run" winedbg --gdb --port "$port" --no-start "$(windows_path "$host")" \
+        "$(windows_path "$dir/$(basename "$dll")")" >"$dir/winedbg.log" 2>&1 &
     pid=$!
     # The stub takes one connection only: gdb itself waits for it to listen (tcp auto-retry).
     timeout 90 gdb -nx -batch -ex "set pagination off" -ex "set tcp connect-timeout 60" \
