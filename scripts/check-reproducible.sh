@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds one commit twice, in two clones at two different paths one after the other, and compares
-# every file of the two dist/ trees byte for byte (the shipped files, SHA256SUMS and the symbols).
+# Builds one commit twice (./demo.sh --build-only, unsigned), in two clones at two different paths one
+# after the other, and compares every file of the two dist/ trees byte for byte (the shipped files,
+# the SDK, SHA256SUMS and the symbols).
 #   scripts/check-reproducible.sh [COMMIT] [WORK_DIR]
 # COMMIT defaults to HEAD; the clones go into WORK_DIR (default: a new folder under /tmp), which the
 # script removes at the end unless KEEP=1. Exit code 0 when the trees are identical.
@@ -26,9 +27,8 @@ build() {
     git clone -q --no-checkout "$ROOT_DIR" "$dir"
     git -C "$dir" checkout -q "$commit"
     echo "== building $commit in $dir"
-    # The tests do not go into what ships; the release build needs no more than this.
-    ( cd "$dir" && source scripts/env.sh && dravlin_build -DDRAVLIN_TESTS=OFF ) >"$dir.log" 2>&1 ||
-        { tail -30 "$dir.log" >&2; return 1; }
+    ( cd "$dir" && env -u SIGN_CERT -u SIGN_KEY -u SIGN_PASS -u SIGN_TIMESTAMP_URL -u SOURCE_DATE_EPOCH \
+        -u BUILD_DIR -u DIST_DIR ./demo.sh --build-only ) >"$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; return 1; }
 }
 
 build "$work/one"
