@@ -470,68 +470,44 @@ TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt)
 
 // A partner started from another folder (another installation, a build of its own) is not this
 // installation's to end.
-class StartedProcess
-{
-public:
-    explicit StartedProcess(const std::wstring& commandLine)
-    {
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        std::wstring cmd = commandLine;
-        PROCESS_INFORMATION pi = {};
-        if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-        process_.Reset(pi.hProcess);
-        CHandle thread(pi.hThread);
-    }
-    ~StartedProcess()
-    {
-        if (!process_) return;
-        TerminateProcess(process_.Get(), 1);
-        WaitForSingleObject(process_.Get(), 5000);
-    }
-    StartedProcess(const StartedProcess&) = delete;
-    StartedProcess& operator=(const StartedProcess&) = delete;
-    bool running() const { return IsRunning(process_); }
-    DWORD exitCode() const
-    {
-        DWORD dw = 0;
-        if (process_) GetExitCodeProcess(process_.Get(), &dw);
-        return dw;
-    }
-
-private:
-    CHandle process_;
-};
-
 TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning)
 {
     RunResult install = InstallSilently(TestInstallDir());
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
 
-    const std::wstring otherDir = OtherPartnerTestDir();
+    // A partner runs only for the host that started it: a host of a 32-bit Sentrik.dll outside the
+    // installation, with the partner in its x64\ folder.
+    const std::wstring otherDir = OtherPartnerTestDir(), otherX64 = otherDir + L"\\x64";
     CreateDirectoryW(otherDir.c_str(), nullptr);
-    for (const wchar_t* name : {kPartnerExe, L"Sentrik.dll"}) {
-        const std::wstring from = X64DistFile(name), to = otherDir + L"\\" + name;
-        // A copy from an earlier run may still be loaded somewhere; the same bytes will do.
-        CopyFileW(from.c_str(), to.c_str(), FALSE);
-        ASSERT_TRUE(ReadFileBytes(from) == ReadFileBytes(to)) << "cannot copy " << Utf8(from) << " to " << Utf8(to);
-    }
-    COwnedWindow listener = CreateListenerWindow();
-    ASSERT_TRUE(listener);
-    wchar_t wszArgs[64];
-    wsprintfW(wszArgs, L" --listener 0x%08lX --host %lu",
-              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(listener.Get())), GetCurrentProcessId());
+    CreateDirectoryW(otherX64.c_str(), nullptr);
+    struct Copy
     {
-        StartedProcess other(Quoted(otherDir + L"\\" + kPartnerExe) + wszArgs);
-        ASSERT_FALSE(WaitForProcessesOf(otherDir + L"\\" + kPartnerExe, 10000).empty())
-            << "the partner copy in " << Utf8(otherDir) << " did not start";
+        std::wstring from, to;
+    };
+    const std::vector<Copy> copies = {
+        {TestInstallDir() + L"\\Sentrik.dll", otherDir + L"\\Sentrik.dll"},
+        {X64DistFile(kPartnerExe), otherX64 + L"\\" + kPartnerExe},
+        {X64DistFile(L"Sentrik.dll"), otherX64 + L"\\Sentrik.dll"},
+    };
+    for (const Copy& copy : copies) {
+        // A copy from an earlier run may still be loaded somewhere; the same bytes will do.
+        CopyFileW(copy.from.c_str(), copy.to.c_str(), FALSE);
+        ASSERT_TRUE(ReadFileBytes(copy.from) == ReadFileBytes(copy.to))
+            << "cannot copy " << Utf8(copy.from) << " to " << Utf8(copy.to);
+    }
+    {
+        InstalledSentrikHost host(otherDir + L"\\Sentrik.dll");
+        ASSERT_TRUE(host.hooked()) << "SetCBTHook of " << Utf8(otherDir) << "\\Sentrik.dll failed";
+        std::vector<DWORD> ids = WaitForProcessesOf(otherX64 + L"\\" + kPartnerExe, 10000);
+        ASSERT_EQ(ids.size(), 1u) << "the partner copy in " << Utf8(otherX64) << " did not start";
+        CHandle other(OpenProcess(SYNCHRONIZE, FALSE, ids[0]));
         Sleep(500);
-        ASSERT_TRUE(other.running()) << "the partner copy ended by itself with exit code " << other.exitCode();
+        ASSERT_TRUE(IsRunning(other)) << "the partner copy ended by itself";
 
         RunResult r = UninstallByQuietCommand();
         ASSERT_TRUE(r.finished) << Describe(r);
         EXPECT_EQ(r.exitCode, 0u) << Describe(r);
-        EXPECT_TRUE(other.running()) << "the uninstall ended the partner in " << Utf8(otherDir);
+        EXPECT_TRUE(IsRunning(other)) << "the uninstall ended the partner in " << Utf8(otherX64);
         ExpectFolderGone(TestX64Dir());
     }
 }
