@@ -1,9 +1,9 @@
 #include "imagebutton/ImageFilters.h"
 
-#include "imagebutton/GdiHolders.h"
+#include "win32/Gdi.h"
 
-/* The x87 unit keeps more than double precision in its registers; a stored double has exactly
-   double precision, so that white stays white instead of truncating from 254.999... */
+// The x87 unit keeps more than double precision in its registers; a stored double has exactly
+// double precision, so that white stays white instead of truncating from 254.999...
 static double Rounded(double value)
 {
     volatile double stored = value;
@@ -38,7 +38,7 @@ static BITMAP BitmapOf(HBITMAP bitmap)
     return bm;
 }
 
-/* Writes the filtered colour of each source pixel to the target; with keepBlack, black pixels are left as they are. */
+// Writes the filtered colour of each source pixel to the target; with keepBlack, black pixels are left as they are.
 static void FilterPixels(HDC target, HDC source, int width, int height, ColorFilter filter, bool keepBlack)
 {
     for (int y = 0; y < height; ++y) {
@@ -50,12 +50,12 @@ static void FilterPixels(HDC target, HDC source, int width, int height, ColorFil
     }
 }
 
-/* A memory DC to read the source from and one to write the result into, both like the screen. */
+// A memory DC to read the source from and one to write the result into, both like the screen.
 struct FilterDCs
 {
-    ScreenDC screen;
-    MemoryDC source{screen.get()};
-    MemoryDC result{screen.get()};
+    CScreenDc screen;
+    CMemoryDc source{CreateCompatibleDC(screen.Get())};
+    CMemoryDc result{CreateCompatibleDC(screen.Get())};
 };
 
 HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter)
@@ -66,14 +66,14 @@ HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter)
     FilterDCs dcs;
     const BITMAP bm = BitmapOf(source);
 
-    HBITMAP result = CreateCompatibleBitmap(dcs.screen.get(), bm.bmWidth, bm.bmHeight);
+    HBITMAP result = CreateCompatibleBitmap(dcs.screen.Get(), bm.bmWidth, bm.bmHeight);
     if (!result)
         return nullptr;
 
     {
-        Selection resultSelection(dcs.result.get(), result);
-        Selection sourceSelection(dcs.source.get(), source);
-        FilterPixels(dcs.result.get(), dcs.source.get(), bm.bmWidth, bm.bmHeight, filter, false);
+        CSelection resultSelection(dcs.result.Get(), result);
+        CSelection sourceSelection(dcs.source.Get(), source);
+        FilterPixels(dcs.result.Get(), dcs.source.Get(), bm.bmWidth, bm.bmHeight, filter, false);
     }
     return result;
 }
@@ -88,27 +88,27 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
     ICONINFO iconInfo = {};
     if (!GetIconInfo(source, &iconInfo))
         return nullptr;
-    OwnedBitmap sourceMask(iconInfo.hbmMask);
-    OwnedBitmap sourceColor(iconInfo.hbmColor);
+    CGdiObject<HBITMAP> sourceMask(iconInfo.hbmMask);
+    CGdiObject<HBITMAP> sourceColor(iconInfo.hbmColor);
 
-    const BITMAP bm = BitmapOf(sourceColor.get());
+    const BITMAP bm = BitmapOf(sourceColor.Get());
 
-    /* The hot spot of an icon is its centre, so twice it is the icon's size. */
+    // The hot spot of an icon is its centre, so twice it is the icon's size.
     int width = 2 * static_cast<int>(iconInfo.xHotspot);
     int height = 2 * static_cast<int>(iconInfo.yHotspot);
 
-    OwnedBitmap newColor(CreateBitmap(width, height, bm.bmPlanes, bm.bmBitsPixel, nullptr));
+    CGdiObject<HBITMAP> newColor(CreateBitmap(width, height, bm.bmPlanes, bm.bmBitsPixel, nullptr));
     {
-        Selection sourceSelection(dcs.source.get(), sourceColor.get());
-        Selection newSelection(dcs.result.get(), newColor.get());
-        BitBlt(dcs.result.get(), 0, 0, width, height, dcs.source.get(), 0, 0, SRCCOPY);
-        /* Black is where the mask lets the background through. */
-        FilterPixels(dcs.result.get(), dcs.result.get(), width, height, filter, true);
+        CSelection sourceSelection(dcs.source.Get(), sourceColor.Get());
+        CSelection newSelection(dcs.result.Get(), newColor.Get());
+        BitBlt(dcs.result.Get(), 0, 0, width, height, dcs.source.Get(), 0, 0, SRCCOPY);
+        // Black is where the mask lets the background through.
+        FilterPixels(dcs.result.Get(), dcs.result.Get(), width, height, filter, true);
     }
 
     ICONINFO grayedIconInfo = {};
     grayedIconInfo.fIcon = TRUE;
-    grayedIconInfo.hbmMask = sourceMask.get();
-    grayedIconInfo.hbmColor = newColor.get();
+    grayedIconInfo.hbmMask = sourceMask.Get();
+    grayedIconInfo.hbmColor = newColor.Get();
     return CreateIconIndirect(&grayedIconInfo);
 }
