@@ -54,7 +54,7 @@ HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter)
         Selection resultSelection(dcs.result.get(), result);
         Selection sourceSelection(dcs.source.get(), source);
         const DcPixels target{dcs.result.get()};
-        FilterPixels(target, DcPixels{dcs.source.get()}, bm.bmWidth, bm.bmHeight, filter, false);
+        FilterPixels(target, DcPixels{dcs.source.get()}, ImageSize{bm.bmWidth, bm.bmHeight}, filter, false);
     }
     return result;
 }
@@ -85,7 +85,7 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
         BitBlt(dcs.result.get(), 0, 0, width, height, dcs.source.get(), 0, 0, SRCCOPY);
         /* Black is where the mask lets the background through. */
         const DcPixels pixels{dcs.result.get()};
-        FilterPixels(pixels, pixels, width, height, filter, true);
+        FilterPixels(pixels, pixels, size, filter, true);
     }
 
     ICONINFO grayedIconInfo = {};

@@ -20,13 +20,13 @@ inline ImageSize FilteredIconSize(uint32_t xHotspot, uint32_t yHotspot)
     return {2 * static_cast<int>(xHotspot), 2 * static_cast<int>(yHotspot)};
 }
 
-// Writes the filtered colour of each source pixel of width x height to the target; with keepBlack,
+// Writes the filtered colour of each source pixel within size to the target; with keepBlack,
 // black pixels are left as they are. Source and target give Get(x, y) and Set(x, y, color).
 template <class Target, class Source, class Filter>
-void FilterPixels(Target& target, const Source& source, int width, int height, Filter filter, bool keepBlack)
+void FilterPixels(Target& target, const Source& source, ImageSize size, Filter filter, bool keepBlack)
 {
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
             uint32_t c = source.Get(x, y);
             if (!keepBlack || c != 0)
                 target.Set(x, y, filter(c));

@@ -50,8 +50,9 @@ LONG WriteValue(HKEY hkey, const RegValue& value)
     if (value.bNumber)
         return ::RegSetValueExW(hkey, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value.dwNumber),
                                 sizeof(value.dwNumber));
+    const size_t cbText = (value.strText.size() + 1) * sizeof(wchar_t);
     return ::RegSetValueExW(hkey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.strText.c_str()),
-                            static_cast<DWORD>((value.strText.size() + 1) * sizeof(wchar_t)));
+                            static_cast<DWORD>(cbText));
 }
 
 LONG IgnoreMissing(LONG lResult)
@@ -73,10 +74,12 @@ LONG RegisterKey(HKEY hkeyParent, const RegKey& key)
     if (key.bHasDefault && (lResult = WriteValue(hkey, key.defaultValue)) != ERROR_SUCCESS)
         return lResult;
     for (const RegValue& value : key.values) {
+        // cppcheck-suppress useStlAlgorithm ; the loop returns the failing call's status, which any_of would lose
         if ((lResult = WriteValue(hkey, value)) != ERROR_SUCCESS)
             return lResult;
     }
     for (const RegKey& subkey : key.subkeys) {
+        // cppcheck-suppress useStlAlgorithm ; the loop returns the failing call's status, which any_of would lose
         if ((lResult = RegisterKey(hkey, subkey)) != ERROR_SUCCESS)
             return lResult;
     }
@@ -95,6 +98,7 @@ LONG UnregisterKey(HKEY hkeyParent, const RegKey& key)
         if (lResult != ERROR_SUCCESS)
             return IgnoreMissing(lResult);
         for (const RegKey& subkey : key.subkeys) {
+            // cppcheck-suppress useStlAlgorithm ; the loop returns the failing call's status, which any_of would lose
             if ((lResult = UnregisterKey(hkey, subkey)) != ERROR_SUCCESS)
                 return lResult;
         }

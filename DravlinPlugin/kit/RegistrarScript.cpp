@@ -140,6 +140,7 @@ private:
             {L"HKEY_USERS", RegistryRoot::Users},
         };
         for (const auto& candidate : c_roots) {
+            // cppcheck-suppress useStlAlgorithm ; the loop gives the root it found, which any_of would not
             if (EqualsIgnoringCase(strName, candidate.pszName)) {
                 root = candidate.root;
                 return true;

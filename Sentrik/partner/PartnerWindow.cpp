@@ -7,7 +7,7 @@
 
 namespace {
 
-LRESULT OnPartnerMessage(PARTNERSTATE* pState, UINT msg, WPARAM wParam)
+LRESULT OnPartnerMessage(PARTNERSTATE* pState, UINT msg, WPARAM wParam) // NOLINT(bugprone-easily-swappable-parameters): the window procedure's own order
 {
     HWND hwnd = HandleFrom32Bits(wParam);
     switch (msg) {
@@ -31,10 +31,10 @@ LRESULT OnPartnerMessage(PARTNERSTATE* pState, UINT msg, WPARAM wParam)
 LRESULT CALLBACK PartnerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
-        const CREATESTRUCTW* pcs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        const CREATESTRUCTW* pcs = reinterpret_cast<const CREATESTRUCTW*>(lParam); // NOLINT(performance-no-int-to-ptr): WM_NCCREATE passes its structure as an integer
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pcs->lpCreateParams));
     }
-    PARTNERSTATE* pState = reinterpret_cast<PARTNERSTATE*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    PARTNERSTATE* pState = reinterpret_cast<PARTNERSTATE*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); // NOLINT(performance-no-int-to-ptr): the window's user data holds the state's address
     if (pState && msg >= SENTRIK_PARTNER_LISTEN && msg <= SENTRIK_PARTNER_END)
         return OnPartnerMessage(pState, msg, wParam);
     return DefWindowProcW(hwnd, msg, wParam, lParam);

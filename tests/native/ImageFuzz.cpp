@@ -19,8 +19,7 @@ class Bitmap
 {
 public:
     Bitmap(int width, int height, int bitsPerPixel)
-        : m_width(width), m_height(height), m_bits(bitsPerPixel), m_stride(((width * bitsPerPixel + 31) / 32) * 4),
-          m_pixels(static_cast<size_t>(m_stride) * height), m_visits(static_cast<size_t>(width) * height)
+        : m_width(width), m_height(height), m_bits(bitsPerPixel), m_stride(((width * bitsPerPixel + 31) / 32) * 4), m_pixels(static_cast<size_t>(m_stride) * height), m_visits(static_cast<size_t>(width) * height)
     {
     }
 
@@ -41,11 +40,13 @@ public:
             return Palette((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
         case 8:
             return Palette(row[x]);
-        case 16: {
+        case 16:
+        {
             const uint32_t w = row[2 * x] | (row[2 * x + 1] << 8);
             return Expand5(w >> 10) | (Expand5(w >> 5) << 8) | (Expand5(w) << 16);
         }
-        default: {
+        default:
+        {
             const uint8_t* p = row + static_cast<size_t>(x) * (m_bits / 8);
             return p[2] | (p[1] << 8) | (p[0] << 16);
         }
@@ -70,13 +71,15 @@ public:
         case 8:
             row[x] = static_cast<uint8_t>(r);
             return;
-        case 16: {
+        case 16:
+        {
             const uint32_t w = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
             row[2 * x] = static_cast<uint8_t>(w);
             row[2 * x + 1] = static_cast<uint8_t>(w >> 8);
             return;
         }
-        default: {
+        default:
+        {
             uint8_t* p = row + static_cast<size_t>(x) * (m_bits / 8);
             p[0] = static_cast<uint8_t>(b);
             p[1] = static_cast<uint8_t>(g);
@@ -100,7 +103,6 @@ private:
     std::vector<uint8_t> m_pixels;
     std::vector<int> m_visits;
 };
-
 
 void CheckFilterColours(uint32_t color)
 {
@@ -142,9 +144,9 @@ void CheckFilter(const Bitmap& sourceTemplate, const uint8_t* pixels, size_t cbP
             visitsBefore[static_cast<size_t>(y) * size.width + x] = target.Visits(x, y);
 
     if (bIcon)
-        FilterPixels(target, target, size.width, size.height, filter, true);
+        FilterPixels(target, target, size, filter, true);
     else
-        FilterPixels(target, source, size.width, size.height, filter, false);
+        FilterPixels(target, source, size, filter, false);
 
     // A pixel of the same depth: the filtered colour as the target can hold it.
     Bitmap scratch(1, 1, bits);
