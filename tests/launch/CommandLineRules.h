@@ -7,8 +7,8 @@
 //  - 2n backslashes before a double quote give n backslashes, and the quote opens or closes a
 //    quoted part; 2n+1 backslashes before a quote give n backslashes and the quote itself;
 //  - backslashes before anything else are kept as they are;
-//  - inside a quoted part, a quote that closes it and is followed at once by another quote gives
-//    one quote, and the quoted part goes on.
+//  - a quote that closes a quoted part and is followed at once by another quote gives one quote
+//    of the argument; the quoted part stays closed.
 #include <string>
 #include <vector>
 
@@ -50,6 +50,7 @@ std::vector<std::basic_string<Char>> SplitArguments(const std::basic_string<Char
                 if (bQuoted && i < cch && line[i] == chQuote) {
                     argument += chQuote;
                     ++i;
+                    bQuoted = false;
                     continue;
                 }
                 bQuoted = !bQuoted;
