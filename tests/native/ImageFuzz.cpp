@@ -168,6 +168,22 @@ void CheckFilter(const Bitmap& sourceTemplate, const uint8_t* pixels, size_t cbP
 
 } // namespace
 
+// Every channel value, in each channel: lightening moves it 40 % of the way to white, rounded down,
+// and leaves the other channels' places alone.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (uint32_t x = 0; x < 256; ++x) {
+        const uint32_t expected = x + (255 - x) * 2 / 5;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t lighter = LightenPixel(x << shift);
+            const uint32_t other = LightenPixel(0) & ~(0xFFu << shift);
+            FUZZ_CHECK(((lighter >> shift) & 0xFF) == expected && (lighter & ~(0xFFu << shift)) == other,
+                       "LightenPixel(%06X) = %06X, expected channel %02X", x << shift, lighter, expected);
+        }
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
@@ -177,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int height = 1 + data[1] % 300;
     const int bits = c_depths[data[2] % 6];
     const bool bIcon = data[3] & 1;
-    for (size_t i = 4; i + 3 <= size && i < 4 + 3 * 64; i += 3)
-        CheckFilterColours(data[i] | (data[i + 1] << 8) | (data[i + 2] << 16));
+    for (size_t i = 4; i + 4 <= size && i < 4 + 4 * 64; i += 4)
+        CheckFilterColours(data[i] | (data[i + 1] << 8) | (data[i + 2] << 16) | (static_cast<uint32_t>(data[i + 3]) << 24));
     const Bitmap shape(width, height, bits);
     CheckFilter(shape, data + 4, size - 4, bits, bIcon, LightenPixel);
     CheckFilter(shape, data + 4, size - 4, bits, bIcon, GrayPixel);
