@@ -123,9 +123,12 @@ dravlin_xrun() {
         kill "$xpid" 2>/dev/null || true
         return 1
     fi
+    # The persistent server first (see run-in-slot.sh): a -p after wineboot leaves wineboot's
+    # server to end after a pause, and a program started then starts the services again, which
+    # keep its output open.
     DISPLAY=":$display" dravlin_fixed_layout bash -c '
+        wineserver -p >/dev/null 2>&1
         wineboot -i >/dev/null 2>&1
-        wineserver -p
         "$@"; rc=$?
         wineserver -k >/dev/null 2>&1
         exit $rc' bash "$@" || rc=$?

@@ -89,11 +89,14 @@ prepare_slot() {
         return 1
     fi
     # The services and the desktop start here, not in the first test: started by a test they
-    # would hold its output open after it ends.
+    # would hold its output open after it ends (ctest then waits for them, up to its timeout).
+    # The persistent server starts first: asked after wineboot, -p leaves the server that
+    # wineboot started as it is, which ends a few seconds after the last program, and the next
+    # test after such a pause starts the server and the services again.
     (
         export WINEPREFIX="$dir/prefix" DISPLAY=":$(head -n1 "$dir/display")"
-        wineboot -i >/dev/null 2>&1
         wineserver -p >/dev/null 2>&1
+        wineboot -i >/dev/null 2>&1
     ) </dev/null 8>&- 9>&-
     echo "$OWNER_ID" >"$dir/owner"
 }
