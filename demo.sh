@@ -7,26 +7,24 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
-export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/demo-prefix}"
-export WINEPREFIX64="${WINEPREFIX64:-$X64_BUILD_DIR/demo-prefix}"
 DIST_DIR="$ROOT_DIR/dist" dravlin_build
 echo "== dist/"
 ls -l "$ROOT_DIR/dist" "$ROOT_DIR/dist/x64"
 [ "${1:-}" = "--build-only" ] && exit 0
-dravlin_prefixes
+dravlin_demo_prefixes
 
-# A part: its script, the tree whose programs it runs, the prefix it runs in.
+# A part: its script, the bitness of the programs it runs and the demo prefix they run in.
 rc=0
 part() {
     local script="$ROOT_DIR/scripts/$1.sh"
     [ -x "$script" ] || return 0
     echo
-    if ! ( export BUILD_DIR="$2"; "$3"; dravlin_xrun "$script" ); then
-        echo "!! $1 ($2) failed"
+    if ! ( export BUILD_DIR DRAVLIN_CLEAN_DIR; dravlin_wine_env "$2" "$3"; dravlin_xrun "$script" "$2" ); then
+        echo "!! $1 ($2-bit) failed"
         rc=1
     fi
 }
-part demo-plugin "$BUILD_DIR" dravlin_wine_env
-part demo-plugin "$X64_BUILD_DIR" dravlin_wine_env64
-part demo-sentrik "$BUILD_DIR" dravlin_wine_env
+part demo-plugin 32 "$DEMO_PREFIX"
+part demo-plugin 64 "$DEMO_PREFIX64"
+part demo-sentrik 32 "$DEMO_PREFIX"
 exit $rc

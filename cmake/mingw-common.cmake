@@ -1,6 +1,6 @@
 # What both mingw-w64 toolchain files set, for the processor in CMAKE_SYSTEM_PROCESSOR (i686 or
-# x86_64): the posix thread model's compilers (GoogleTest needs std::mutex), the target's own
-# libraries and headers, and Wine to run what is built.
+# x86_64): the posix thread model's compilers (GoogleTest needs std::mutex) and the target's own
+# libraries and headers. What is built runs through the tree's own wine-run (cmake/WineRun.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(DRAVLIN_MINGW_TRIPLET ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
 
@@ -12,5 +12,3 @@ set(CMAKE_FIND_ROOT_PATH /usr/${DRAVLIN_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -9,7 +9,11 @@
 ; uninstall entry stays in the 32-bit view, where a 32-bit setup writes it.
 ;
 ; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DPLUGIN_DLL64=<path> -DSENTRIK_DLL64=<path>
-;          -DPARTNER_EXE64=<path> -DOUTFILE=<setup.exe> [-DVERSION=x.y.z] DravlinPlugin.nsi
+;          -DPARTNER_EXE64=<path> -DSDK_DIR=<dist/sdk> -DOUTFILE=<setup.exe> [-DVERSION=x.y.z]
+;          DravlinPlugin.nsi
+;
+; The Sentrik SDK is an optional component, off unless chosen on the components page or, in a
+; silent run, asked for with /SDK (setup.exe /S /SDK [/D=...]); it goes into $INSTDIR\sdk.
 ;
 ; Exit codes: 0 done, 1 cancelled, 2 failed (a machine key or the plug-in's registration could not be
 ; written; the message also goes to standard error so that a silent run can be diagnosed).
@@ -22,6 +26,9 @@ SetCompressor /SOLID lzma
 !endif
 !ifndef PLUGIN_DLL64 | SENTRIK_DLL64 | PARTNER_EXE64
   !error "PLUGIN_DLL64, SENTRIK_DLL64 and PARTNER_EXE64 must be defined"
+!endif
+!ifndef SDK_DIR
+  !error "SDK_DIR must be defined"
 !endif
 !ifndef VERSION
   !define VERSION "1.0.0"
@@ -56,6 +63,7 @@ VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -68,6 +76,7 @@ Var X64Dir   ; where the x64 files go; empty on 32-bit Windows
 
 !include "LogicLib.nsh"
 !include "x64.nsh"
+!include "Sections.nsh"
 
 ; Standard error is the only channel a silent run has; a GUI run without one just skips it.
 !macro WriteStdErr TEXT
@@ -317,6 +326,86 @@ Section "Vistrel Plugin" SecMain
       !insertmacro Fail "Setup could not register $X64Dir\DravlinPlugin.dll (HKCR\CLSID\${CLSID} and HKLM\${UIPLUGINS}\${CLSID} in the 64-bit registry view). Run it as an administrator." RollBack
     ${EndIf}
   ${EndIf}
+SectionEnd
+
+; The Sentrik SDK: every file of dist/sdk, as (folder under sdk\, name).
+!macro ForEachSdkFile DO
+  !insertmacro ${DO} "include" "Sentrik.h"
+  !insertmacro ${DO} "lib\x86" "Sentrik.lib"
+  !insertmacro ${DO} "lib\x86" "libSentrik.dll.a"
+  !insertmacro ${DO} "lib\x64" "Sentrik.lib"
+  !insertmacro ${DO} "lib\x64" "libSentrik.dll.a"
+  !insertmacro ${DO} "lib\cmake\Sentrik" "SentrikConfig.cmake"
+  !insertmacro ${DO} "lib\cmake\Sentrik" "SentrikConfigVersion.cmake"
+  !insertmacro ${DO} "bin" "Sentrik.dll"
+  !insertmacro ${DO} "bin\x64" "Sentrik.dll"
+  !insertmacro ${DO} "bin\x64" "SentrikPartner.exe"
+  !insertmacro ${DO} "samples\host" "CMakeLists.txt"
+  !insertmacro ${DO} "samples\host" "SampleHost.c"
+!macroend
+!macro InstallSdkFile FOLDER NAME
+  SetOutPath "$INSTDIR\sdk\${FOLDER}"
+  File "/oname=${NAME}" "${SDK_DIR}/${FOLDER}/${NAME}"
+!macroend
+!macro DeleteSdkFile FOLDER NAME
+  Delete /REBOOTOK "$INSTDIR\sdk\${FOLDER}\${NAME}"
+!macroend
+
+; Removes the SDK's files and then its folders, deepest first; not recursive, like the rest.
+!macro RemoveSdkFunction PREFIX
+Function ${PREFIX}RemoveSdk
+  !insertmacro ForEachSdkFile DeleteSdkFile
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake\Sentrik"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x86"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x64"
+  RMDir /REBOOTOK "$INSTDIR\sdk\lib"
+  RMDir /REBOOTOK "$INSTDIR\sdk\bin\x64"
+  RMDir /REBOOTOK "$INSTDIR\sdk\bin"
+  RMDir /REBOOTOK "$INSTDIR\sdk\include"
+  RMDir /REBOOTOK "$INSTDIR\sdk\samples\host"
+  RMDir /REBOOTOK "$INSTDIR\sdk\samples"
+  RMDir /REBOOTOK "$INSTDIR\sdk"
+FunctionEnd
+!macroend
+!insertmacro RemoveSdkFunction ""
+!insertmacro RemoveSdkFunction "un."
+
+Function RollBackSdk
+  SetOutPath "$TEMP"
+  Call RemoveSdk
+  Call RollBack
+FunctionEnd
+
+
+; What an earlier run put into sdk\ goes, so an SDK found here always matches the DLLs beside it.
+Section "-Sentrik SDK refresh"
+  ${If} ${FileExists} "$INSTDIR\sdk\*.*"
+    Call RemoveSdk
+  ${EndIf}
+SectionEnd
+
+Section /o "Sentrik SDK (header, import libraries, CMake package, sample host)" SecSdk
+  ClearErrors
+  !insertmacro ForEachSdkFile InstallSdkFile
+  SetOutPath "$INSTDIR"
+  ${If} ${Errors}
+    !insertmacro Fail "Setup could not write the Sentrik SDK into $INSTDIR\sdk." RollBackSdk
+  ${EndIf}
+SectionEnd
+
+Function .onInit
+  ; /SDK asks for the SDK, which is otherwise off (a silent run has no components page).
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/SDK" $R1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecSdk} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd
+
+Section "-un.Sentrik SDK"
+  Call un.RemoveSdk
 SectionEnd
 
 Section "Uninstall"

@@ -2,22 +2,19 @@
 # The plug-in as the player sees it: registered with regsvr32, found in the UI plug-in list, its pane
 # opened in the player stand-in, "Reply" for a marked file, the hot look, the press that starts the
 # companion, the unmarked file, the Print command, and unregistration.
-# Run by demo.sh inside a virtual X server with WINEPREFIX set; does not install or build.
-# With BUILD_DIR the x64 tree, the x64 plug-in and player stand-in run in the 64-bit prefix.
+# Run by demo.sh inside a virtual X server, in the demo prefix of the bitness it names (its Wine
+# settings from dravlin_wine_env); does not install or build.
+#   demo-plugin.sh 32|64     the x86 tree's plug-in and player stand-in, or the x64 tree's
 #   DIST_DIR  where DravlinPlugin.dll is (default: the build's DIST_DIR, else $ROOT_DIR/dist)
 set -uo pipefail
+BITS=${1:?demo-plugin: name the bitness, 32 or 64}
 source "$(dirname "$0")/env.sh"
-# Only the x64 tree knows an x86 tree.
 # In the 64-bit prefix `wine reg` is the 32-bit reg.exe: the registry is read and written in the
 # 64-bit view there, where the 64-bit player and plug-in look.
-if grep -q '^DRAVLIN_X86_BUILD_DIR:' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
-    BITS=64
+VIEW=()
+if [ "$BITS" = 64 ]; then
+    BUILD_DIR="$X64_BUILD_DIR"
     VIEW=(/reg:64)
-    dravlin_wine_env64
-else
-    BITS=32
-    VIEW=()
-    dravlin_wine_env
 fi
 
 # The build records where it put the deliverables.
@@ -50,7 +47,12 @@ for f in "$PLUGIN_DLL" "$PLAYER_HOST" "$STANDINS/Vistrel.exe" "$STANDINS/Pictavo
 done
 
 rm -rf "$WORK"
-mkdir -p "$WORK/Vistrel" "$WORK/media" "$WORK/screenshots"
+mkdir -p "$WORK/Vistrel" "$WORK/screenshots"
+# The media lie where a user keeps them: the Videos folder of the prefix's own user.
+WINE_USER="$(id -un)"
+MEDIA="$WINEPREFIX/drive_c/users/$WINE_USER/Videos"
+[ -d "$MEDIA" ] && [ ! -L "$MEDIA" ] || { say "no Videos folder of the prefix's own in $MEDIA"; exit 1; }
+media_winpath() { echo "C:\\users\\$WINE_USER\\Videos\\${1##*/}"; }
 LOG="$WORK/standin.log"
 export DRAVLIN_STANDIN_LOG="$(winpath "$LOG")"
 export DRAVLIN_STANDIN_SHOW=3
@@ -81,14 +83,14 @@ wine_reg add "$VENDOR_KEY" /v CURRENTVERSION /t REG_SZ /d 2.0 /f >/dev/null &&
     ok "$VENDOR_KEY CURRENTVERSION=2.0, $VENDOR_KEY\\2.0 AppPath=$APP_PATH" || bad "registry entries not written"
 
 heading "make a marked and two unmarked media files"
-MARKED="$WORK/media/reply me.wmv"
-PLAIN1="$WORK/media/holiday.wmv"
-PLAIN2="$WORK/media/concert.wmv"
+MARKED="$MEDIA/reply me.wmv"
+PLAIN1="$MEDIA/holiday.wmv"
+PLAIN2="$MEDIA/concert.wmv"
 { head -c 3000 /dev/zero | tr '\0' 'x'; printf '\nproduced by the companion $dravlin 2.0\n'; head -c 3000 /dev/zero | tr '\0' 'y'; } >"$MARKED"
 head -c 6000 /dev/zero | tr '\0' 'z' >"$PLAIN1"
 printf 'a plain $DRAVLIN-less file\n' >"$PLAIN2"
-say "   marked:   $MARKED ($(stat -c %s "$MARKED") bytes, contains \$dravlin)"
-say "   unmarked: $PLAIN1, $PLAIN2"
+say "   marked:   $(media_winpath "$MARKED") ($(stat -c %s "$MARKED") bytes, contains \$dravlin)"
+say "   unmarked: $(media_winpath "$PLAIN1"), $(media_winpath "$PLAIN2")"
 
 SHOWN="$WORK/screenshots/reply-shown.png"
 HOT="$WORK/screenshots/reply-hot.png"
@@ -121,7 +123,7 @@ heading "run PlayerHost with a playlist (marked, unmarked, unmarked) and a scrip
 sed 's/^/      | /' "$SCRIPT"
 host_out="$WORK/playerhost.txt"
 wine "$PLAYER_HOST" --script "$(winpath "$SCRIPT")" --pane-size 180x130 \
-    "$(winpath "$MARKED")" "$(winpath "$PLAIN1")" "$(winpath "$PLAIN2")" 2>/dev/null | tr -d '\r' | tee "$host_out" | sed 's/^/      /'
+    "$(media_winpath "$MARKED")" "$(media_winpath "$PLAIN1")" "$(media_winpath "$PLAIN2")" 2>/dev/null | tr -d '\r' | tee "$host_out" | sed 's/^/      /'
 host_rc=${PIPESTATUS[0]}
 if [ "$host_rc" -eq 0 ]; then ok "every script step did what it should"; else bad "PlayerHost exited with $host_rc"; fi
 grep -q 'created by class id; DefaultWidth 100, DefaultHeight 100' "$host_out" &&
@@ -132,7 +134,7 @@ grep -q '"Vistrel Plugin" ("Description of Vistrel Plugin ")' "$host_out" &&
 heading "the same plug-in handed Wine's own player core (no events: each pane's Create judges the item)"
 wine_script="$WORK/wine-core-steps.txt"
 printf 'expect-reply visible\nnext\nexpect-reply hidden\nprev\nexpect-reply visible\n' >"$wine_script"
-wine "$PLAYER_HOST" --wine-core --script "$(winpath "$wine_script")" "$(winpath "$MARKED")" "$(winpath "$PLAIN1")" \
+wine "$PLAYER_HOST" --wine-core --script "$(winpath "$wine_script")" "$(media_winpath "$MARKED")" "$(media_winpath "$PLAIN1")" \
     2>/dev/null | tr -d '\r' | grep -E 'core:|SetCore|current item|Reply is|script done' | sed 's/^/      /'
 if [ "${PIPESTATUS[0]}" -eq 0 ]; then ok "with Wine's core: Reply for the marked file, none for the unmarked one"; else bad "the run with Wine's core failed"; fi
 
@@ -143,8 +145,8 @@ vistrel_cmd="$(awk '/^program .*Vistrel.exe$/{f=1} f&&/^cmdline /{sub(/^cmdline 
 vistrel_show="$(awk '/^program .*Vistrel.exe$/{f=1} f&&/^show /{print $2; exit}' "$LOG")"
 pictavo_cmd="$(awk '/^program .*Pictavo.exe$/{f=1} f&&/^cmdline /{sub(/^cmdline /,""); print; exit}' "$LOG")"
 pictavo_show="$(awk '/^program .*Pictavo.exe$/{f=1} f&&/^show /{print $2; exit}' "$LOG")"
-want_reply="\"$(winpath "$MARKED")\""
-want_print="\"$(winpath "$PLAIN2")\" 0.250000 "
+want_reply="\"$(media_winpath "$MARKED")\""
+want_print="\"$(media_winpath "$PLAIN2")\" 0.250000 "
 case "$vistrel_cmd" in
     *"$want_reply") ok "Reply started Vistrel.exe with $want_reply (show command $vistrel_show)" ;;
     *) bad "Vistrel.exe was to get $want_reply; its command line: ${vistrel_cmd:-<not started>}" ;;

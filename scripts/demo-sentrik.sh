@@ -68,7 +68,7 @@ echo "== Sentrik on 64-bit Windows: the 32-bit SentrikMonitor with $(basename "$
 echo "   x64/SentrikPartner.exe follows \"$title64 0\" of a 64-bit window driver, which runs: ${steps64[*]}"
 rc64=0
 (
-    dravlin_wine_env64
+    dravlin_wine_env 64 "$DEMO_PREFIX64"
     # The services start here, not from the monitor inside the pipe below: they would hold the
     # pipe open, and tee would wait for them after the monitor has ended.
     wineboot -i </dev/null >/dev/null 2>&1

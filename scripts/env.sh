@@ -1,14 +1,18 @@
-# Sourced by test.sh and demo.sh: installs what is missing and sets up the build and the Wine prefix.
-# BUILD_DIR may be set by the caller (helpers use their own); default: build/.
+# Sourced by test.sh and demo.sh: installs what is missing, builds, and makes the clean Wine
+# prefixes. BUILD_DIR may be set by the caller (helpers use their own); default: build/. Every
+# prefix, slot and display these scripts use is made under BUILD_DIR.
 
-# The x64 tree is built from the same sources in $BUILD_DIR/x64; its tests run in a 64-bit prefix.
+# The x64 tree is built from the same sources in $BUILD_DIR/x64; the x86-on-64 suite is configured
+# in $BUILD_DIR/x86on64.
 
 ROOT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT_DIR/build}"
 X64_BUILD_DIR="$BUILD_DIR/x64"
+X86_ON_64_DIR="$BUILD_DIR/x86on64"
 # The clean prefixes that every prefix of both trees is copied from (see wineprefix.sh).
 DRAVLIN_CLEAN_DIR="${DRAVLIN_CLEAN_DIR:-$BUILD_DIR/wine-clean}"
 source "$ROOT_DIR/scripts/wineprefix.sh"
+source "$ROOT_DIR/scripts/xvfb.sh"
 
 dravlin_sudo() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -39,50 +43,45 @@ dravlin_install() {
     dravlin_sudo apt-get clean
 }
 
-# The x86 tree's prefix (32-bit only). A caller's WINEPREFIX wins.
+# dravlin_wine_env BITS PREFIX: Wine settings for the demo's programs in PREFIX, a prefix of the
+# build's own (32: 32-bit only; 64: 64-bit, running 32-bit programs beside 64-bit ones). Whatever
+# WINEPREFIX or WINEARCH the caller's shell exports is replaced, never used; the display is the
+# one dravlin_xrun starts. The tests' programs get the same settings from their tree's wine-run
+# (cmake/wine-run.in).
 dravlin_wine_env() {
-    export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}"
-    export WINEARCH=win32
-    export DRAVLIN_CLEAN_PREFIX="$DRAVLIN_CLEAN_DIR/win32"
-    dravlin_wine_common
-}
-
-# The x64 tree's prefix: 64-bit, running 32-bit programs beside 64-bit ones. A caller's WINEPREFIX64 wins.
-dravlin_wine_env64() {
-    export WINEPREFIX="${WINEPREFIX64:-$X64_BUILD_DIR/wineprefix}"
-    export WINEARCH=win64
-    export DRAVLIN_CLEAN_PREFIX="$DRAVLIN_CLEAN_DIR/win64"
-    dravlin_wine_common
-}
-
-dravlin_wine_common() {
+    export WINEPREFIX="$2"
+    if [ "$1" = 64 ]; then export WINEARCH=win64; else export WINEARCH=win32; fi
+    export DRAVLIN_CLEAN_PREFIX="$DRAVLIN_CLEAN_DIR/$WINEARCH"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree=;mshtml=;winegstreamer=d"
 }
 
-# A second 64-bit prefix, where test.sh runs the x86 tree's programs that the x64 tree registers
-# (label x86on64) beside the x64 tree's own tests.
-X86_ON_64_PREFIX="$X64_BUILD_DIR/wineprefix-x86"
+# The demo's prefixes, one per tree.
+DEMO_PREFIX="$BUILD_DIR/demo-prefix"
+DEMO_PREFIX64="$X64_BUILD_DIR/demo-prefix"
 
-# Makes the clean 32- and 64-bit prefix (in parallel, once for this Wine), then the x86 and the x64
-# prefix and each further 64-bit prefix named, as copies of them.
+# Makes the clean 32- and 64-bit prefix (in parallel, once for this Wine) that every prefix of
+# the build is copied from; each tree's wine-run makes its prefix and slots from them.
 dravlin_prefixes() {
-    local pids=() pid prefix rc=0
-    ( dravlin_wine_env; dravlin_clean_prefix "$DRAVLIN_CLEAN_PREFIX" ) &
+    local pids=() pid rc=0
+    ( dravlin_wine_env 32 "$DRAVLIN_CLEAN_DIR/win32"; dravlin_clean_prefix "$DRAVLIN_CLEAN_PREFIX" ) &
     pids+=($!)
-    ( dravlin_wine_env64; dravlin_clean_prefix "$DRAVLIN_CLEAN_PREFIX" ) &
+    ( dravlin_wine_env 64 "$DRAVLIN_CLEAN_DIR/win64"; dravlin_clean_prefix "$DRAVLIN_CLEAN_PREFIX" ) &
     pids+=($!)
     for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
     [ $rc -eq 0 ] || return 1
     dravlin_share_wow64_images "$DRAVLIN_CLEAN_DIR/win32" "$DRAVLIN_CLEAN_DIR/win64"
-    ( dravlin_wine_env; dravlin_prefix_from "$DRAVLIN_CLEAN_PREFIX" "$WINEPREFIX" ) || return 1
-    for prefix in "${WINEPREFIX64:-$X64_BUILD_DIR/wineprefix}" "$@"; do
-        ( WINEPREFIX64="$prefix"; dravlin_wine_env64; dravlin_prefix_from "$DRAVLIN_CLEAN_PREFIX" "$WINEPREFIX" ) || return 1
-    done
 }
 
-# Builds the x86 tree in $BUILD_DIR, then the x64 tree in $BUILD_DIR/x64, which runs some of the
-# x86 tree's programs. Deliverables go to DIST_DIR and DIST_DIR/x64; DIST_DIR defaults to dist/ for
+# The clean prefixes, then the demo's prefixes as copies of them.
+dravlin_demo_prefixes() {
+    dravlin_prefixes || return 1
+    dravlin_prefix_from "$DRAVLIN_CLEAN_DIR/win32" "$DEMO_PREFIX" &&
+        dravlin_prefix_from "$DRAVLIN_CLEAN_DIR/win64" "$DEMO_PREFIX64"
+}
+
+# Builds the x86 tree in $BUILD_DIR, then the x64 tree in $BUILD_DIR/x64, then configures the
+# x86-on-64 suite in $BUILD_DIR/x86on64, which runs x86 programs in a 64-bit prefix. Deliverables go to DIST_DIR and DIST_DIR/x64; DIST_DIR defaults to dist/ for
 # the default build dir and to $BUILD_DIR/dist for any other, so builds side by side in one
 # checkout do not overwrite each other's deliverables. Extra arguments go to both configure steps.
 dravlin_build() {
@@ -96,43 +95,32 @@ dravlin_build() {
     fi
     cmake -S "$ROOT_DIR" -B "$BUILD_DIR" \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/toolchain-mingw32.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist" "$@" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist" -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "$@" >/dev/null
     cmake --build "$BUILD_DIR" -j"$(nproc)"
     cmake -S "$ROOT_DIR" -B "$X64_BUILD_DIR" \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/toolchain-mingw64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist/x64" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" "$@" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist/x64" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" \
+        -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "$@" >/dev/null
     cmake --build "$X64_BUILD_DIR" -j"$(nproc)"
+    cmake -S "$ROOT_DIR/tests/x86on64" -B "$X86_ON_64_DIR" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" \
+        -DDRAVLIN_X64_BUILD_DIR="$X64_BUILD_DIR" -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" >/dev/null
 }
 
-# Runs a command under a virtual X server of its own (24-bit screen) in the current WINEPREFIX,
-# with the fixed address layout (see dravlin_fixed_layout).
-# The server picks a free display itself, so runs started at the same moment do not collide.
+# Runs a command under a virtual X server of its own in the current WINEPREFIX (set by
+# dravlin_wine_env), with the fixed address layout (see dravlin_fixed_layout).
 dravlin_xrun() {
-    local fdfile xpid display rc=0
-    fdfile="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-    xpid=$!
-    for _ in $(seq 100); do
-        display="$(tr -d '\n' <"$fdfile")"
-        [ -n "$display" ] && break
-        sleep 0.1
-    done
-    rm -f "$fdfile"
-    if [ -z "$display" ]; then
-        echo "Xvfb did not start" >&2
-        kill "$xpid" 2>/dev/null || true
-        return 1
-    fi
-    # The persistent server first (see run-in-slot.sh): a -p after wineboot leaves wineboot's
-    # server to end after a pause, and a program started then starts the services again, which
-    # keep its output open.
-    DISPLAY=":$display" dravlin_fixed_layout bash -c '
+    local rc=0 log
+    log="$(mktemp)"
+    dravlin_start_xvfb "$log" || { cat "$log" >&2; rm -f "$log"; return 1; }
+    rm -f "$log"
+    # The persistent server first (see dravlin_start_services).
+    DISPLAY="$XVFB_DISPLAY" dravlin_fixed_layout bash -c '
         wineserver -p >/dev/null 2>&1
         wineboot -i >/dev/null 2>&1
         "$@"; rc=$?
         wineserver -k >/dev/null 2>&1
         exit $rc' bash "$@" || rc=$?
-    kill "$xpid" 2>/dev/null || true
-    wait "$xpid" 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
     return $rc
 }

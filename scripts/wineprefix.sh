@@ -1,4 +1,4 @@
-# Sourced by env.sh and tests/run-in-slot.sh: Wine prefixes as copies of one clean prefix per
+# Sourced by env.sh and wine-run.sh: Wine prefixes as copies of one clean prefix per
 # bitness. A prefix holds over half a gigabyte of program images (a 64-bit one well over a gigabyte)
 # that Wine only reads; the copies share them as hard links, so that the prefixes, the slots and the
 # demo's prefixes of both trees keep them on disk once, not a dozen times.
@@ -19,9 +19,20 @@ dravlin_fixed_layout() {
 }
 
 # This Wine and its setup file: a prefix made by another Wine is made again, as Wine itself would
-# update it.
+# update it. The last word names the making (own user folders, below).
 dravlin_wine_stamp() {
-    printf '%s %s\n' "$(wine --version 2>/dev/null)" "$(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"
+    printf '%s %s own-folders\n' "$(wine --version 2>/dev/null)" "$(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"
+}
+
+# Wine links the user's Desktop, Documents, Music and the like to the caller's home folder; in the
+# build's prefixes they are folders of the prefix's own, so that nothing run there writes into it.
+dravlin_own_user_folders() {
+    local link
+    for link in "$1"/drive_c/users/*/*; do
+        [ -L "$link" ] || continue
+        rm -f "$link" && mkdir "$link"
+    done
+    return 0
 }
 
 # dravlin_clean_prefix PREFIX: makes PREFIX, for the current WINEARCH, unless this Wine made it.
@@ -45,6 +56,7 @@ dravlin_clean_prefix() {
             wineserver -w >/dev/null 2>&1
         ) </dev/null 7>&- 8>&- 9>&-
         [ -f "$prefix/system.reg" ] || { echo "no Wine prefix made in $prefix" >&2; exit 1; }
+        dravlin_own_user_folders "$prefix"
         printf '%s\n%s\n' "$stamp" "$(date +%s.%N)" >"$prefix/.dravlin-clean"
     )
 }
@@ -82,12 +94,24 @@ dravlin_link_prefix() {
 }
 
 # dravlin_prefix_from CLEAN PREFIX: PREFIX, kept from run to run, is made again as a copy of CLEAN
-# when it was not copied from this making of CLEAN; its slots go with it.
+# when it was not copied from this making of CLEAN. Only for a PREFIX of the build's own making.
 dravlin_prefix_from() {
     local clean=$1 prefix=$2
     cmp -s "$clean/.dravlin-clean" "$prefix/.dravlin-from" && return 0
-    rm -rf "$prefix.slots"
     dravlin_link_prefix "$clean" "$prefix" || return 1
     rm -f "$prefix/.dravlin-clean"
     cp "$clean/.dravlin-clean" "$prefix/.dravlin-from"
+}
+
+# dravlin_start_services: in the current WINEPREFIX and DISPLAY, a wineserver that stays until it
+# is told to end (wineserver -k), then Wine's services and desktop. The persistent server must
+# start first: asked after wineboot, -p leaves wineboot's server as it is, which ends a few seconds
+# after the last program, and the next program after such a pause starts the server and the
+# services again; they inherit its output and hold it open after it ends (a test's output, which
+# ctest waits for up to its timeout).
+dravlin_start_services() {
+    # A server left by a listing without a display would leave global hooks silent.
+    wineserver -w >/dev/null 2>&1
+    wineserver -p >/dev/null 2>&1
+    dravlin_fixed_layout wineboot -i >/dev/null 2>&1
 }

@@ -1,10 +1,13 @@
-# Builds AbiHost.cpp with clang and lld-link in the platform compiler's ABI against an import
-# library made from the DLL's own export table, then either runs it (WRONG empty: the link must
-# succeed, the host must import every export and all its checks must pass) or expects the link to
-# fail on the one wrong decoration WRONG_SYMBOL that declaration WRONG gives.
+# Builds AbiHost.cpp with clang and lld-link in the platform compiler's ABI against the SDK's
+# import library LIB, then either runs it (WRONG empty: the link must succeed, the host must import
+# every export of the DLL and all its checks must pass) or expects the link to fail on the one wrong
+# decoration WRONG_SYMBOL that declaration WRONG gives. HEADER (the SDK's include folder) makes the
+# host take its declarations from the SDK's Sentrik.h. Before linking, LIB must offer each export of
+# the DLL: its __imp_ pointer, and a call thunk exactly when the export lies in code (data exports
+# are marked DATA).
 #
-# Inputs: CLANG LLD_LINK DLLTOOL OBJDUMP EMULATOR DLL SOURCE WORK TARGET MACHINE KERNEL32 USER32
-#         LINK_EXTRA (;-list) [WRONG WRONG_SYMBOL]
+# Inputs: CLANG LLD_LINK NM OBJDUMP EMULATOR DLL LIB SOURCE STANDIN WORK TARGET MACHINE KERNEL32
+#         USER32 LINK_EXTRA (;-list) [WRONG WRONG_SYMBOL] [HEADER]
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(rc "${rc}" PARENT_SCOPE)
@@ -38,8 +41,13 @@ string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" name_lines "${CMAKE_MATCH_1}")
 run(${OBJDUMP} -h ${DLL})
 string(REGEX MATCHALL " +[0-9]+ [^ \n]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[^\n]*\n +[^\n]*" sections "${out}")
 
-set(def "LIBRARY Sentrik.dll\nEXPORTS\n")
+run(${NM} ${LIB})
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} ${LIB} failed:\n${out}")
+endif()
+set(lib_symbols "${out}")
 set(export_names "")
+set(lib_problems "")
 foreach(line ${name_lines})
     string(REGEX MATCH "^\\[ *([0-9]+)\\] (.+)$" _ "${line}")
     set(index ${CMAKE_MATCH_1})
@@ -57,25 +65,39 @@ foreach(line ${name_lines})
     if(kind STREQUAL "")
         message(FATAL_ERROR "export ${name} (RVA ${rva_${index}}) lies in no section of ${DLL}")
     endif()
-    # Exports outside code are data: the import library then offers only their __imp_ pointer.
+    # The platform's x86 C names carry a leading underscore; its C++ names and x64 names do not.
+    set(symbol "${name}")
+    if(MACHINE STREQUAL "i386" AND NOT name MATCHES "^\\?")
+        set(symbol "_${name}")
+    endif()
+    string(REPLACE "?" "\\?" symbol_pattern "${symbol}")
+    string(REPLACE "$" "\\$" symbol_pattern "${symbol_pattern}")
+    if(NOT lib_symbols MATCHES " __imp_${symbol_pattern}\n")
+        string(APPEND lib_problems "  ${name}: no __imp_${symbol}\n")
+    endif()
+    set(has_thunk FALSE)
+    if(lib_symbols MATCHES " T ${symbol_pattern}\n")
+        set(has_thunk TRUE)
+    endif()
     if(kind MATCHES "CODE")
-        string(APPEND def "    ${name}\n")
-    else()
-        string(APPEND def "    ${name} DATA\n")
+        if(NOT has_thunk)
+            string(APPEND lib_problems "  ${name} lies in code but has no thunk ${symbol}\n")
+        endif()
+    elseif(has_thunk)
+        string(APPEND lib_problems "  ${name} is data (${kind}) but the library offers it as code: not marked DATA\n")
     endif()
     list(APPEND export_names "${name}")
 endforeach()
-file(WRITE ${WORK}/Sentrik.def "${def}")
-message(STATUS "import definitions made from the export table of ${DLL}:\n${def}")
-
-run(${DLLTOOL} -m ${MACHINE} -d ${WORK}/Sentrik.def -l ${WORK}/Sentrik.lib)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "llvm-dlltool failed:\n${out}")
+if(NOT lib_problems STREQUAL "")
+    message(FATAL_ERROR "${LIB} does not offer the exports of ${DLL} as they are:\n${lib_problems}${NM} says:\n${lib_symbols}")
 endif()
 
-set(defines "")
+set(defines -I${STANDIN})
 if(WRONG)
-    set(defines -DABIHOST_WRONG=${WRONG})
+    list(APPEND defines -DABIHOST_WRONG=${WRONG})
+endif()
+if(HEADER)
+    list(APPEND defines -DABIHOST_SDK_HEADER -I${HEADER})
 endif()
 run(${CLANG} --target=${TARGET} -fno-exceptions -fno-rtti -fno-stack-protector -O1 ${defines}
     -c ${SOURCE} -o ${WORK}/AbiHost.obj)
@@ -83,7 +105,7 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "clang failed:\n${out}")
 endif()
 run(${LLD_LINK} /nologo /nodefaultlib /entry:AbiHostMain /subsystem:console /demangle:no ${LINK_EXTRA}
-    /out:${WORK}/AbiHost.exe ${WORK}/AbiHost.obj ${WORK}/Sentrik.lib ${KERNEL32} ${USER32})
+    /out:${WORK}/AbiHost.exe ${WORK}/AbiHost.obj ${LIB} ${KERNEL32} ${USER32})
 
 if(WRONG)
     if(rc EQUAL 0)

@@ -1,24 +1,16 @@
 // A host of Sentrik.dll built by the platform's own compiler ABI (clang for the *-pc-windows-msvc
-// targets), linked through an import library made from the DLL's export table. It includes no
-// header: every import is declared here as such a host declares it, so a decoration that the DLL
-// does not export fails the link. ABIHOST_WRONG=N swaps declaration N for a wrong one.
+// targets), linked through the SDK's import library Sentrik.lib. Either it declares every import
+// here as such a host would, so a decoration that the DLL does not export fails the link
+// (ABIHOST_WRONG=N swaps declaration N for a wrong one), or it takes them from the SDK's Sentrik.h
+// (ABIHOST_SDK_HEADER), so the header's declarations must match the exports.
 //
 // It calls every export, prints one line per check and exits with the number of failed checks.
 
-#ifdef _WIN64
-typedef __int64 LONG_PTR;
-typedef unsigned __int64 UINT_PTR;
-#else
-typedef long LONG_PTR;
-typedef unsigned int UINT_PTR;
-#endif
-typedef LONG_PTR LRESULT;
-typedef LONG_PTR LPARAM;
-typedef UINT_PTR WPARAM;
-typedef unsigned long DWORD;
-typedef struct HWND__* HWND;
-typedef struct HHOOK__* HHOOK;
+#include <windows.h> // the stand-in in platformsdk/
 
+#ifdef ABIHOST_SDK_HEADER
+#include <Sentrik.h>
+#else
 // The hook library's exports.
 extern "C" __declspec(dllimport) HHOOK SetCBTHook(HWND hwndListener);
 #if ABIHOST_WRONG == 1
@@ -53,18 +45,7 @@ public:
 #endif
 };
 
-// The few system calls the host makes, from mingw-w64's import libraries.
-extern "C" {
-__declspec(dllimport) void* __stdcall GetStdHandle(DWORD nStdHandle);
-__declspec(dllimport) int __stdcall WriteFile(void* hFile, const void* pv, DWORD cb, DWORD* pcbWritten, void* pOverlapped);
-__declspec(dllimport) void __stdcall ExitProcess(unsigned int uExitCode);
-__declspec(dllimport) HWND __stdcall CreateWindowExW(DWORD dwExStyle, const wchar_t* pwszClass, const wchar_t* pwszName,
-                                                     DWORD dwStyle, int x, int y, int cx, int cy, HWND hwndParent,
-                                                     void* hmenu, void* hinst, void* pvParam);
-__declspec(dllimport) int __stdcall DestroyWindow(HWND hwnd);
-__declspec(dllimport) int __stdcall PeekMessageW(void* pmsg, HWND hwnd, unsigned int uMin, unsigned int uMax,
-                                                 unsigned int uRemove);
-}
+#endif
 
 namespace {
 
@@ -152,6 +133,14 @@ bool GuardsIntact(const GUARDED& guarded)
 
 void Run()
 {
+#ifdef ABIHOST_SDK_HEADER
+    Check("SENTRIK_WM_NOTICE", kNoticeMessage, SENTRIK_WM_NOTICE);
+    PFNSETCBTHOOK pfnSetCBTHook = SetCBTHook;
+    PFNCLEARCBTHOOK pfnClearCBTHook = ClearCBTHook;
+    PFNSETMOSTRECENTWINDOW pfnSetMostRecentWindow = SetMostRecentWindow;
+    Check("the header's pointer types take the functions", 1,
+          pfnSetCBTHook != nullptr && pfnClearCBTHook != nullptr && pfnSetMostRecentWindow != nullptr);
+#endif
 #if ABIHOST_WRONG == 3
     Check("fnSentrik()", 42, fnSentrik(0));
 #else
