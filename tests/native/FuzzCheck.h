@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition, ...)                                          \
-    do {                                                                    \
-        if (!(condition)) {                                                 \
+#define FUZZ_CHECK(condition, ...)                                               \
+    do {                                                                         \
+        if (!(condition)) {                                                      \
             std::fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #condition); \
-            std::fprintf(stderr, __VA_ARGS__);                              \
-            std::fputc('\n', stderr);                                       \
-            std::abort();                                                   \
-        }                                                                   \
+            std::fprintf(stderr, __VA_ARGS__);                                   \
+            std::fputc('\n', stderr);                                            \
+            std::abort();                                                        \
+        }                                                                        \
     } while (0)
