@@ -2,16 +2,41 @@
 #include "Sentrik.h"
 #include "SharedState.h"
 
+namespace {
+
+typedef BOOL(WINAPI* PFNCHANGEWINDOWMESSAGEFILTEREX)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+
+/* An elevated host's listener refuses posts from normal processes unless told otherwise: only
+ * the notice is let through, where the system has the call at all. */
+void LetNoticesThrough(HWND hwndListener)
+{
+    if (!hwndListener)
+        return;
+    HMODULE hmodUser = GetModuleHandleW(L"user32.dll");
+    PFNCHANGEWINDOWMESSAGEFILTEREX pfnFilter = reinterpret_cast<PFNCHANGEWINDOWMESSAGEFILTEREX>(
+        reinterpret_cast<void (*)()>(GetProcAddress(hmodUser, "ChangeWindowMessageFilterEx")));
+    if (pfnFilter)
+        pfnFilter(hwndListener, SENTRIK_WM_NOTICE, MSGFLT_ALLOW, nullptr);
+}
+
+} // namespace
+
 extern "C" HHOOK __cdecl SetCBTHook(HWND hwndListener)
 {
-    g_shared.hwndListener = hwndListener;
+    LetNoticesThrough(hwndListener);
     /* A hook left installed would post every notice a second time and outlive ClearCBTHook. */
     if (g_shared.hhook)
         UnhookWindowsHookEx(g_shared.hhook);
-    g_shared.hhook = SetWindowsHookExW(WH_CALLWNDPROCRET, CallWndRetProc, g_hinstSentrik, 0);
-    if (g_shared.hhook)
-        StartOrTellPartner(hwndListener, g_shared.hwndMostRecent);
-    return g_shared.hhook;
+    HHOOK hhook = SetWindowsHookExW(WH_CALLWNDPROCRET, CallWndRetProc, g_hinstSentrik, 0);
+    /* A running partner hears of the new listener before the shared section shows it: it ends
+     * when the section shows a listener it was not told of. */
+    if (hhook)
+        TellPartnerListener(hwndListener);
+    g_shared.hwndListener = hwndListener;
+    g_shared.hhook = hhook;
+    if (hhook)
+        StartPartnerUnlessRunning(hwndListener, g_shared.hwndMostRecent);
+    return hhook;
 }
 
 extern "C" int __cdecl ClearCBTHook(void)

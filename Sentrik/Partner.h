@@ -3,10 +3,14 @@
 #include <windows.h>
 
 /*
- * The 64-bit partner as the library's exports drive it. Only the 32-bit library running on
- * 64-bit Windows has one; elsewhere these do nothing. A missing partner program, one that
- * does not start or does not answer leaves the library working as it does alone.
+ * The 64-bit partner as the library's exports drive it. Only the 32-bit library running where
+ * x64 code runs has one; elsewhere these do nothing. A missing partner program, or one that does
+ * not start, leaves the library working as it does alone. None of them waits for the partner
+ * but EndPartner, and that only for the partner process this library started.
  */
-void StartOrTellPartner(HWND hwndListener, HWND hwndMostRecent);
+/* Tells a running partner the new listener; true when there was one to tell. */
+bool TellPartnerListener(HWND hwndListener);
+/* Starts the partner unless one is running; call once the shared section holds the listener. */
+void StartPartnerUnlessRunning(HWND hwndListener, HWND hwndMostRecent);
 void TellPartnerMostRecent(HWND hwndMostRecent);
 void EndPartner();

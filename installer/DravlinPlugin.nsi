@@ -8,6 +8,12 @@
 ; the 32-bit one inside this 32-bit process, the x64 one through the system's 64-bit regsvr32. The
 ; uninstall entry stays in the 32-bit view, where a 32-bit setup writes it.
 ;
+; On ARM64 Windows the 32-bit files are installed and registered as on x64. The x64 files go in only
+; where the system runs x64 code (Windows 11), and the x64 plug-in stays unregistered there: the
+; system's 64-bit regsvr32 and the 64-bit player are ARM64 programs, which load no x64 DLL.
+; /TESTMACHINE=ARM64 or ARM64X64 makes the setup and the uninstaller take the machine for an ARM64
+; one without (or with) x64 code, so that tests on an x64 machine can follow the ARM64 branch.
+;
 ; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DPLUGIN_DLL64=<path> -DSENTRIK_DLL64=<path>
 ;          -DPARTNER_EXE64=<path> -DSDK_DIR=<dist/sdk> -DOUTFILE=<setup.exe> [-DVERSION=x.y.z]
 ;          DravlinPlugin.nsi
@@ -72,7 +78,9 @@ UninstPage instfiles
 Var Registered
 Var Registered64
 Var Upgrade
-Var X64Dir   ; where the x64 files go; empty on 32-bit Windows
+Var X64Dir   ; where the x64 files go; empty where no x64 code runs
+Var Machine  ; the native machine: x86, amd64 or arm64
+Var X64Code  ; 1 where x64 programs run (x64 Windows, ARM64 Windows 11)
 
 !include "LogicLib.nsh"
 !include "x64.nsh"
@@ -104,12 +112,72 @@ Var X64Dir   ; where the x64 files go; empty on 32-bit Windows
   Quit
 !macroend
 
+; $Machine and $X64Code as the system reports them. IsWow64Process2 (Windows 10 and later) names
+; the native machine; before it IsWow64Process can only tell 64-bit Windows, which was x64 then. On
+; ARM64 IsWow64GuestMachineSupported tells whether x64 code runs at all (Windows 11 only).
+!macro FindMachineFunction PREFIX
+Function ${PREFIX}FindMachine
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $Machine "x86"
+  StrCpy $X64Code 0
+  StrCpy $1 0
+  System::Call 'kernel32::IsWow64Process2(p -1, *i 0r0, *i 0r1) i .r2'
+  ${If} $2 == "error"
+    System::Call 'kernel32::IsWow64Process(p -1, *i 0r1) i .r2'
+    ${If} $2 <> 0
+    ${AndIf} $1 <> 0
+      StrCpy $1 0x8664
+    ${EndIf}
+  ${EndIf}
+  ${If} $1 = 0x8664      ; IMAGE_FILE_MACHINE_AMD64
+    StrCpy $Machine "amd64"
+  ${ElseIf} $1 = 0xAA64  ; IMAGE_FILE_MACHINE_ARM64
+    StrCpy $Machine "arm64"
+  ${EndIf}
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/TESTMACHINE=" $2
+  ${IfNot} ${Errors}
+    ${If} $2 == "ARM64"
+      StrCpy $Machine "arm64"
+      StrCpy $1 "imitated"
+    ${ElseIf} $2 == "ARM64X64"
+      StrCpy $Machine "arm64"
+      StrCpy $1 "imitated x64"
+    ${EndIf}
+  ${EndIf}
+  ${If} $Machine == "amd64"
+    StrCpy $X64Code 1
+  ${ElseIf} $Machine == "arm64"
+    ${If} $1 == "imitated x64"
+      StrCpy $X64Code 1
+    ${ElseIf} $1 != "imitated"
+      StrCpy $0 0
+      System::Call 'kernel32::IsWow64GuestMachineSupported(i 0x8664, *i 0r0) i .r2'
+      ${If} $2 == 0
+      ${AndIf} $0 <> 0
+        StrCpy $X64Code 1
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  DetailPrint "Native machine: $Machine, x64 code runs: $X64Code"
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro FindMachineFunction ""
+!insertmacro FindMachineFunction "un."
+
 ; $X64Dir for $INSTDIR: the same place under the 64-bit program folder when $INSTDIR lies in the
 ; 32-bit one, else $INSTDIR\x64. The 32-bit Sentrik.dll finds its partner by the same two rules.
 !macro FindX64DirFunction PREFIX
 Function ${PREFIX}FindX64Dir
   StrCpy $X64Dir ""
-  ${IfNot} ${RunningX64}
+  Call ${PREFIX}FindMachine
+  ${If} $X64Code != 1
     Return
   ${EndIf}
   Push $0
@@ -319,6 +387,7 @@ Section "Vistrel Plugin" SecMain
     !insertmacro Fail "Setup could not register $INSTDIR\DravlinPlugin.dll (HKCR\CLSID\${CLSID} and HKLM\${UIPLUGINS}\${CLSID}). Run it as an administrator." RollBack
   ${EndIf}
   ${If} $X64Dir != ""
+  ${AndIf} $Machine == "amd64"
     StrCpy $Registered64 1
     Push ""
     Call RegSvr64
@@ -429,6 +498,7 @@ Section "Uninstall"
   ${EndIf}
 
   ${If} $X64Dir != ""
+  ${AndIf} $Machine == "amd64"
     ${If} ${FileExists} "$X64Dir\DravlinPlugin.dll"
       Push "/u"
       Call un.RegSvr64
@@ -444,7 +514,9 @@ Section "Uninstall"
       ${EndIf}
       SetRegView default
     ${EndIf}
+  ${EndIf}
 
+  ${If} $X64Dir != ""
     Call un.EndPartner
     Delete /REBOOTOK "$X64Dir\DravlinPlugin.dll"
     Delete /REBOOTOK "$X64Dir\Sentrik.dll"

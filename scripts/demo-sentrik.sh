@@ -59,9 +59,10 @@ fi
 echo "== Sentrik demo (32-bit Windows): all expected notices arrived"
 
 # 64-bit Windows: the 32-bit hook alone never sees a 64-bit window; the partner that the 32-bit
-# library starts from SetCBTHook sets the x64 library's hook towards the same listener.
+# library starts from SetCBTHook sets the x64 library's hook towards the same listener. SetCBTHook
+# does not wait for it: the driver first gives it a second to set its hook.
 title64="Demo window x64"
-steps64=(click:1 key:0 move:0 size:0 key:1)
+steps64=(wait:1000 click:1 key:0 move:0 size:0 key:1)
 event64="SentrikDemo64-$$"
 echo
 echo "== Sentrik on 64-bit Windows: the 32-bit SentrikMonitor with $(basename "$dll") and its partner"

@@ -27,7 +27,6 @@ SelectedImages GetImagesOfKind(const ImageButton& r)
 /* Picks the theme state or, for the classic look, the edge; moves rcItem for the pressed look. */
 int ChooseState(const ImageButton& r, DRAWITEMSTRUCT* drawItem, bool themed)
 {
-    HDC dc = drawItem->hDC;
     if (r.pressed && r.hot) {
         if (themed)
             return PBS_PRESSED;
@@ -36,15 +35,36 @@ int ChooseState(const ImageButton& r, DRAWITEMSTRUCT* drawItem, bool themed)
     }
     if (r.hot)
         return themed ? PBS_HOT : EDGE_RAISED;
-    if (drawItem->itemState & ODS_DISABLED) {
-        if (themed)
-            return PBS_DISABLED;
-        SetTextColor(dc, RGB(135, 135, 135));
-        return EDGE_RAISED;
-    }
+    if (drawItem->itemState & ODS_DISABLED)
+        return themed ? PBS_DISABLED : EDGE_RAISED;
     if (drawItem->itemState & ODS_FOCUS)
         return themed ? PBS_DEFAULTED : EDGE_RAISED;
     return themed ? PBS_NORMAL : EDGE_RAISED;
+}
+
+// The classic caption in the system's button colours, so that every colour scheme (High Contrast
+// among them) keeps it readable on the face. Disabled: the system's gray text, or, where that is
+// the face's own colour, the embossed form: a highlight one pixel right and down under a shadow.
+void DrawClassicCaption(HDC dc, const char* text, int n, const RECT& rcText, bool disabledLook)
+{
+    const UINT format = DT_SINGLELINE | DT_VCENTER;
+    RECT rc = rcText;
+    if (!disabledLook) {
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextA(dc, text, n, &rc, format);
+        return;
+    }
+    if (GetSysColor(COLOR_GRAYTEXT) != GetSysColor(COLOR_BTNFACE)) {
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawTextA(dc, text, n, &rc, format);
+        return;
+    }
+    RECT rcLight = rcText;
+    OffsetRect(&rcLight, 1, 1);
+    SetTextColor(dc, GetSysColor(COLOR_3DHILIGHT));
+    DrawTextA(dc, text, n, &rcLight, format);
+    SetTextColor(dc, GetSysColor(COLOR_3DSHADOW));
+    DrawTextA(dc, text, n, &rc, format);
 }
 
 bool HasImage(const ImageButton& r, UINT itemState)
@@ -114,6 +134,8 @@ void PaintImageButton(DRAWITEMSTRUCT* drawItem, int index)
         MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, buttonText, n, wideText.get(), wideLength);
     }
 
+    // The hot look comes before the disabled one, as in ChooseState.
+    const bool disabledLook = !r.hot && (drawItem->itemState & ODS_DISABLED) != 0;
     int state = ChooseState(r, drawItem, themed);
     bool hasImage = HasImage(r, drawItem->itemState);
     const RECT& rcItem = drawItem->rcItem;
@@ -152,7 +174,7 @@ void PaintImageButton(DRAWITEMSTRUCT* drawItem, int index)
         SetBkMode(dc, TRANSPARENT);
         FillRect(dc, &rcItem, GetSysColorBrush(COLOR_BTNFACE));
         DrawEdge(dc, const_cast<RECT*>(&rcItem), state, BF_RECT);
-        DrawTextA(dc, buttonText, n, &rcText, DT_SINGLELINE | DT_VCENTER);
+        DrawClassicCaption(dc, buttonText, n, rcText, disabledLook);
     }
 
     if (hasImage)

@@ -11,9 +11,27 @@ static bool FetchEntryPoint(HMODULE module, const char* name, Proc& proc)
     return proc != nullptr;
 }
 
+// From the system folder only: a bare name is looked for in the host's own folder first, where
+// anyone may have put a DLL of that name. A loader from before the search flags (Windows 7
+// without its loader update) refuses them with ERROR_INVALID_PARAMETER; the full path does then.
+static HMODULE LoadSystemLibrary(LPCWSTR name)
+{
+    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module || GetLastError() != ERROR_INVALID_PARAMETER)
+        return module;
+    WCHAR path[MAX_PATH];
+    const UINT cchDir = GetSystemDirectoryW(path, MAX_PATH);
+    const int cchName = lstrlenW(name);
+    if (cchDir == 0 || cchDir + 1 + cchName >= MAX_PATH)
+        return nullptr;
+    path[cchDir] = L'\\';
+    lstrcpyW(path + cchDir + 1, name);
+    return LoadLibraryW(path);
+}
+
 BOOL LoadThemeLibrary()
 {
-    HMODULE module = LoadLibraryA("UXTHEME.DLL");
+    HMODULE module = LoadSystemLibrary(L"uxtheme.dll");
     if (!module)
         return FALSE;
 

@@ -32,7 +32,6 @@ void CComModule::Term()
 {
     for (ObjectMapEntry* pEntry = m_pObjMap; pEntry && pEntry->pclsid; ++pEntry)
         pEntry->spClassFactory.Release();
-    kit::UnregisterDefaultWindowClass();
     if (m_bCsInitialized) {
         ::DeleteCriticalSection(&m_csObjMap);
         m_bCsInitialized = false;

@@ -28,6 +28,11 @@ struct ObjectMapEntry
     ;
 // clang-format on
 
+namespace kit {
+// Fails, harmlessly, while a window of the class still exists.
+void UnregisterDefaultWindowClass();
+}
+
 class CComModule
 {
 public:
@@ -41,7 +46,15 @@ public:
     HINSTANCE GetModuleInstance() const { return m_hInst; }
 
     LONG Lock() { return ++m_nLockCnt; }
-    LONG Unlock() { return --m_nLockCnt; }
+    // The last lock taken back means no object and no window object of the module is left: its
+    // window class goes then, outside the loader lock, so that an unload leaves none behind.
+    LONG Unlock()
+    {
+        const LONG nLeft = --m_nLockCnt;
+        if (nLeft == 0)
+            kit::UnregisterDefaultWindowClass();
+        return nLeft;
+    }
     LONG GetLockCount() const { return m_nLockCnt; }
 
     HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);

@@ -29,7 +29,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
 
 STDAPI DllCanUnloadNow()
 {
-    return g_Module.GetLockCount() == 0 ? S_OK : S_FALSE;
+    if (g_Module.GetLockCount() != 0)
+        return S_FALSE;
+    // Normally gone with the last lock already; not if the last window object went while its
+    // window was still being destroyed.
+    kit::UnregisterDefaultWindowClass();
+    return S_OK;
 }
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)

@@ -1,19 +1,42 @@
 #include "PartnerOptions.h"
 
-#include <cerrno>
-#include <cwchar>
 #include <string>
 
 namespace {
 
-bool ParseNumber(const wchar_t* wsz, int nBase, unsigned long* pul)
+int DigitValue(wchar_t wch, int nBase)
 {
-    wchar_t* pwszEnd = nullptr;
-    errno = 0;
-    unsigned long ul = std::wcstoul(wsz, &pwszEnd, nBase);
-    if (!*wsz || *pwszEnd || *wsz == L'-' || errno || ul > 0xFFFFFFFFul)
+    if (wch >= L'0' && wch <= L'9')
+        return wch - L'0';
+    if (nBase == 16 && wch >= L'a' && wch <= L'f')
+        return wch - L'a' + 10;
+    if (nBase == 16 && wch >= L'A' && wch <= L'F')
+        return wch - L'A' + 10;
+    return -1;
+}
+
+// Decimal digits, or 0x and hexadecimal digits: what the library writes, and nothing the C
+// runtime would also take (a sign, blanks, a missing prefix).
+bool ParseNumber(const std::wstring& wsz, int nBase, DWORD* pdw)
+{
+    size_t ich = 0;
+    if (nBase == 16) {
+        if (wsz.compare(0, 2, L"0x") != 0 && wsz.compare(0, 2, L"0X") != 0)
+            return false;
+        ich = 2;
+    }
+    if (ich >= wsz.size())
         return false;
-    *pul = ul;
+    unsigned long long ull = 0;
+    for (; ich < wsz.size(); ++ich) {
+        int nDigit = DigitValue(wsz[ich], nBase);
+        if (nDigit < 0)
+            return false;
+        ull = ull * nBase + nDigit;
+        if (ull > 0xFFFFFFFFull)
+            return false;
+    }
+    *pdw = static_cast<DWORD>(ull);
     return true;
 }
 
@@ -21,21 +44,23 @@ bool ParseNumber(const wchar_t* wsz, int nBase, unsigned long* pul)
 
 bool ParsePartnerOptions(int argc, wchar_t** argv, PARTNEROPTIONS* pOptions)
 {
-    bool fListener = false, fHost = false, fFollow = false;
+    bool fListener = false, fHost = false, fFollow = false, fShared = false;
     for (int i = 1; i < argc; ++i) {
         const std::wstring wszArg = argv[i];
         if (i + 1 >= argc)
             return false;
-        unsigned long ul = 0;
-        const wchar_t* wszValue = argv[++i];
-        if (wszArg == L"--listener" && !fListener && ParseNumber(wszValue, 16, &ul) && ul)
-            pOptions->hwndListener = HandleFrom32Bits(ul), fListener = true;
-        else if (wszArg == L"--host" && !fHost && ParseNumber(wszValue, 10, &ul) && ul)
-            pOptions->dwHost = ul, fHost = true;
-        else if (wszArg == L"--follow" && !fFollow && ParseNumber(wszValue, 16, &ul))
-            pOptions->hwndMostRecent = HandleFrom32Bits(ul), fFollow = true;
+        DWORD dw = 0;
+        const std::wstring wszValue = argv[++i];
+        if (wszArg == L"--listener" && !fListener && ParseNumber(wszValue, 16, &dw) && dw)
+            pOptions->hwndListener = HandleFrom32Bits(dw), fListener = true;
+        else if (wszArg == L"--host" && !fHost && ParseNumber(wszValue, 10, &dw) && dw)
+            pOptions->dwHost = dw, fHost = true;
+        else if (wszArg == L"--follow" && !fFollow && ParseNumber(wszValue, 16, &dw))
+            pOptions->hwndMostRecent = HandleFrom32Bits(dw), fFollow = true;
+        else if (wszArg == L"--shared" && !fShared && ParseNumber(wszValue, 16, &dw) && dw)
+            pOptions->dwShared = dw, fShared = true;
         else
             return false;
     }
-    return fListener && fHost;
+    return fListener && fHost && fShared;
 }

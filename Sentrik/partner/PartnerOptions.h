@@ -6,9 +6,11 @@ struct PARTNEROPTIONS
     HWND hwndListener = nullptr;
     DWORD dwHost = 0;
     HWND hwndMostRecent = nullptr;
+    DWORD dwShared = 0; // the host library's shared section, in the host's address space
 };
 
-// --listener 0xHWND --host PID [--follow 0xHWND]; false for anything else.
+// --listener 0xHWND --host PID [--follow 0xHWND] --shared 0xADDRESS, each once; false for anything
+// else. Numbers are plain digits (hexadecimal after 0x), at most 32 bits: no sign, no blanks.
 bool ParsePartnerOptions(int argc, wchar_t** argv, PARTNEROPTIONS* pOptions);
 
 // A window handle as a 32-bit process wrote it: its 32 significant bits, sign-extended.

@@ -1,27 +1,102 @@
 // SentrikPartner: the x64 library's hook for a 32-bit host on 64-bit Windows, which the 32-bit
 // library starts from SetCBTHook. It lives as long as its host wants the hook and never longer:
 //
-//   SentrikPartner --listener 0xHWND --host PID [--follow 0xHWND]
+//   SentrikPartner --listener 0xHWND --host PID [--follow 0xHWND] --shared 0xADDRESS
 //
-// It sets the hook of Sentrik.dll from its own folder towards the listener, following the given
-// window, and then ends on the library's request, when the host process ends or when the
-// listener window is destroyed. Exit code: 0 after it served, also when another partner already
-// serves the host; 1 when it could not set the hook; 2 for bad arguments.
+// It takes commands only from the host that started it, through the pipe that is its standard
+// input (see PartnerProtocol.h). It sets the hook of Sentrik.dll from its own folder towards the
+// listener, following the given window, and ends on the host's request, when the host ends or
+// closes the pipe, when the listener window is destroyed, and when another host replaced or
+// cleared the listener in the host library's shared section, or another hook took the place of
+// its own in the x64 library's: a partner serves one listener or none at all.
+// Exit code: 0 after it served; 1 when it could not set the hook; 2 for bad arguments; 3 when it
+// was not started by its host with the command pipe.
+#include "PartnerCommands.h"
+#include "PartnerLibrary.h"
 #include "PartnerOptions.h"
-#include "PartnerWindow.h"
+#include "PartnerOrigin.h"
 #include "win32/Holder.h"
+
+#include <vector>
 
 namespace {
 
-// How often the partner looks whether the listener window still exists.
-const DWORD kListenerCheckMs = 250;
+// How often the partner looks whether its listener is still the one that is served.
+const DWORD kWatchMs = 50;
 
-// Handles the library's messages until it asks the partner to end, the host ends or the listener is gone.
-void Serve(HANDLE hHost, PARTNERSTATE* pState)
+struct PARTNERSTATE
 {
+    PARTNERLIBRARY library;
+    HWND hwndListener = nullptr;
+    HHOOK hhook = nullptr;
+};
+
+// Removes the partner's own hook; the x64 library's ClearCBTHook only while the library still
+// holds that hook, so that another partner's hook and listener stay as they are.
+void Unhook(PARTNERSTATE* pState)
+{
+    if (!pState->hhook)
+        return;
+    if (pState->library.pShared->hhook == pState->hhook)
+        pState->library.pfnClearCBTHook();
+    else
+        UnhookWindowsHookEx(pState->hhook);
+    pState->hhook = nullptr;
+}
+
+bool Listen(PARTNERSTATE* pState, HWND hwndListener)
+{
+    if (pState->hhook && pState->library.pShared->hhook != pState->hhook)
+        UnhookWindowsHookEx(pState->hhook);
+    pState->hwndListener = hwndListener;
+    pState->hhook = pState->library.pfnSetCBTHook(hwndListener);
+    return pState->hhook != nullptr;
+}
+
+// False once the partner is to end.
+bool Obey(PARTNERSTATE* pState, const SENTRIKPARTNERCOMMAND& command)
+{
+    switch (command.dwCommand) {
+    case SENTRIK_PARTNER_LISTEN:
+        return Listen(pState, HandleFrom32Bits(command.dwValue));
+    case SENTRIK_PARTNER_FOLLOW:
+        pState->library.pfnSetMostRecentWindow(HandleFrom32Bits(command.dwValue));
+        return true;
+    case SENTRIK_PARTNER_END:
+        return false;
+    }
+    return true;
+}
+
+bool ReadHostListener(HANDLE hHost, DWORD dwShared, HWND* phwnd)
+{
+    DWORD dwListener = 0;
+    SIZE_T cbRead = 0;
+    const void* pvAddress = reinterpret_cast<const void*>(static_cast<ULONG_PTR>(dwShared));
+    if (!ReadProcessMemory(hHost, pvAddress, &dwListener, sizeof(dwListener), &cbRead) || cbRead != sizeof(dwListener))
+        return false;
+    *phwnd = HandleFrom32Bits(dwListener);
+    return true;
+}
+
+void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* pState)
+{
+    HANDLE handles[2] = {hHost, pReader->Event()};
+    std::vector<SENTRIKPARTNERCOMMAND> commands;
     for (;;) {
-        DWORD dwWait = MsgWaitForMultipleObjects(1, &hHost, FALSE, kListenerCheckMs, QS_ALLINPUT);
+        DWORD dwWait = MsgWaitForMultipleObjects(2, handles, FALSE, kWatchMs, QS_ALLINPUT);
         if (dwWait == WAIT_OBJECT_0 || dwWait == WAIT_FAILED)
+            return;
+        // Read before the commands: the host sends a new listener before its shared section shows
+        // it, so a listener seen here that the commands do not name was set by another host.
+        HWND hwndHostListener = nullptr;
+        if (!ReadHostListener(hHost, dwShared, &hwndHostListener))
+            return;
+        const bool fOpen = pReader->Take(&commands);
+        for (const SENTRIKPARTNERCOMMAND& command : commands)
+            if (!Obey(pState, command))
+                return;
+        if (!fOpen)
             return;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -29,7 +104,7 @@ void Serve(HANDLE hHost, PARTNERSTATE* pState)
                 return;
             DispatchMessageW(&msg);
         }
-        if (!IsWindow(pState->hwndListener))
+        if (!IsWindow(pState->hwndListener) || hwndHostListener != pState->hwndListener || pState->library.pShared->hwndListener != pState->hwndListener)
             return;
     }
 }
@@ -40,27 +115,21 @@ int wmain(int argc, wchar_t** argv)
 {
     PARTNEROPTIONS options;
     if (!ParsePartnerOptions(argc, argv, &options))
-        return 2;
-    // Opened before anything else: the host waits for the partner's window, so it is still there.
-    CHandle host(OpenProcess(SYNCHRONIZE, FALSE, options.dwHost));
+        return SENTRIK_PARTNER_EXIT_BAD_ARGUMENTS;
+    CHandle host(OpenProcess(SYNCHRONIZE | PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, options.dwHost));
     if (!host)
-        return 1;
-    if (IsHostServed(options.dwHost))
-        return 0;
+        return SENTRIK_PARTNER_EXIT_NO_HOOK;
+    if (!IsStartedByHost(host.Get(), options.dwHost))
+        return SENTRIK_PARTNER_EXIT_NOT_FROM_HOST;
 
+    CCommandReader reader;
     PARTNERSTATE state;
-    std::wstring wszLibrary;
-    if (!LoadPartnerLibrary(&state, &wszLibrary))
-        return 1;
-    state.pfnSetMostRecentWindow(options.hwndMostRecent);
-    state.hwndListener = options.hwndListener;
-    state.fHooked = state.pfnSetCBTHook(options.hwndListener) != nullptr;
-    if (!state.fHooked)
-        return 1;
-    COwnedWindow window(CreatePartnerWindow(options.dwHost, &state));
-    if (window)
-        Serve(host.Get(), &state);
-    if (state.fHooked)
-        state.pfnClearCBTHook();
-    return window ? 0 : 1;
+    if (!reader.Start(GetStdHandle(STD_INPUT_HANDLE)) || !LoadPartnerLibrary(&state.library))
+        return SENTRIK_PARTNER_EXIT_NO_HOOK;
+    state.library.pfnSetMostRecentWindow(options.hwndMostRecent);
+    if (!Listen(&state, options.hwndListener))
+        return SENTRIK_PARTNER_EXIT_NO_HOOK;
+    Serve(host.Get(), options.dwShared, &reader, &state);
+    Unhook(&state);
+    return SENTRIK_PARTNER_EXIT_SERVED;
 }

@@ -86,6 +86,9 @@ LRESULT CDriverWindows::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     {
         int i = IndexOf(hwnd);
         if (i >= 0 && LOWORD(wParam) != WA_INACTIVE) {
+            LARGE_INTEGER li;
+            QueryPerformanceCounter(&li);
+            m_windows[i].llActivatedAt = li.QuadPart;
             m_windows[i].nLastActivation = LOWORD(wParam);
             ++m_windows[i].cActivations;
         }

@@ -36,7 +36,7 @@ STEPRESULT AwaitActivation(CDriverWindows& windows, int i)
     PumpFor(kSettleMs);
     if (!fActive)
         return Fail("not activated");
-    return Succeed("wa=" + std::to_string(windows.LastActivation(i)));
+    return Succeed("wa=" + std::to_string(windows.LastActivation(i)) + " at=" + std::to_string(windows.LastActivationTime(i)));
 }
 
 STEPRESULT Click(CDriverWindows& windows, int i)

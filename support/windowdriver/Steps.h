@@ -8,7 +8,7 @@
 struct STEPRESULT
 {
     bool fOk = false;
-    std::string szDetail; // "wa=2", "pos=100,120", or what went wrong
+    std::string szDetail; // "wa=2 at=COUNTER", "rect=...", or what went wrong
 };
 
 STEPRESULT RunStep(CDriverWindows& windows, const std::string& szStep);

@@ -8,7 +8,8 @@
 // event is signalled (when given) it runs the STEPs; with none given it reads them from standard
 // input, one a line, until "quit" or the end of the input. Steps: click:I key:I move:I size:I wait:MS.
 // Each step answers "ok STEP DETAIL COUNTS" or "error STEP DETAIL COUNTS" on its own line, where
-// COUNTS is "act=A0,A1,... pos=P0,P1,...": the activating WM_ACTIVATE and the WM_WINDOWPOSCHANGED
+// an activation's DETAIL is "wa=N at=T", N its WM_ACTIVATE's low word and T the performance counter when
+// that message came; COUNTS is "act=A0,A1,... pos=P0,P1,...": the activating WM_ACTIVATE and the WM_WINDOWPOSCHANGED
 // each window received since the previous answer (or since "ready").
 // Exit code: 0 when every step worked, 1 when one failed, 2 for bad arguments.
 #include "DriverWindows.h"

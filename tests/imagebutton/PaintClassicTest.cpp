@@ -118,25 +118,31 @@ int CountInside(const Canvas& canvas, COLORREF color)
     return n;
 }
 
-TEST(ClassicPaint, DisabledCaptionIsGray135)
+// The caption in the system's button colours (the colour scheme decides, see PaintContrastTest).
+TEST(ClassicPaint, CaptionIsInTheButtonTextColoursDisabledInGrayText)
 {
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT), gray = GetSysColor(COLOR_GRAYTEXT);
+    ASSERT_NE(text, gray) << "this scheme draws both captions alike";
+    ASSERT_NE(gray, GetSysColor(COLOR_BTNFACE)) << "this scheme has the embossed disabled caption";
     ButtonWindows windows(120, 40, "MMMM");
     ASSERT_TRUE(SubclassImageButton(windows.button()));
     Canvas enabled(120, 40, backdrop);
+    SetTextColor(enabled.dc(), RGB(1, 2, 3));
     windows.Paint(enabled, 0);
     Canvas disabled(120, 40, backdrop);
     windows.Paint(disabled, ODS_DISABLED);
 
-    EXPECT_GT(CountInside(enabled, RGB(0, 0, 0)), 10) << "an enabled caption is drawn in the DC's text colour";
-    EXPECT_EQ(CountInside(enabled, RGB(135, 135, 135)), 0);
-    EXPECT_GT(CountInside(disabled, RGB(135, 135, 135)), 10) << "no caption pixel in RGB 135, 135, 135";
-    EXPECT_EQ(CountInside(disabled, RGB(0, 0, 0)), 0);
-    EXPECT_EQ(GetTextColor(disabled.dc()), RGB(135, 135, 135)) << "the disabled text colour is left in the DC";
+    EXPECT_GT(CountInside(enabled, text), 10) << "no caption pixel in COLOR_BTNTEXT " << Describe(text);
+    EXPECT_EQ(CountInside(enabled, RGB(1, 2, 3)), 0) << "the caption is drawn in the DC's own text colour";
+    EXPECT_EQ(CountInside(enabled, gray), 0);
+    EXPECT_GT(CountInside(disabled, gray), 10) << "no caption pixel in COLOR_GRAYTEXT " << Describe(gray);
+    EXPECT_EQ(CountInside(disabled, text), 0);
+    EXPECT_EQ(GetTextColor(disabled.dc()), gray) << "the disabled text colour is left in the DC";
 
     RecordOf(windows.button()).hot = TRUE;
     Canvas hotDisabled(120, 40, backdrop);
     windows.Paint(hotDisabled, ODS_DISABLED);
-    EXPECT_EQ(CountInside(hotDisabled, RGB(135, 135, 135)), 0) << "hot comes before disabled for the face";
+    EXPECT_EQ(CountInside(hotDisabled, gray), 0) << "hot comes before disabled for the face";
 }
 
 struct ImageCase

@@ -80,12 +80,13 @@ TEST_F(ThemedPaint, EachStateDrawsItsThemeFace)
         RecordOf(windows.button()).hot = c.hot;
         RecordOf(windows.button()).pressed = c.pressed;
         Canvas painted(120, 40, backdrop);
+        SetTextColor(painted.dc(), RGB(1, 2, 3));
         DRAWITEMSTRUCT dis = windows.Paint(painted, c.itemState);
         Canvas reference(120, 40, backdrop);
         DrawReferenceFace(reference, c.state);
         EXPECT_TRUE(painted.SameAs(reference)) << c.name << " is not the face of theme state " << c.state;
         EXPECT_EQ(dis.rcItem.left, 0) << c.name << ": the themed style never moves rcItem";
-        EXPECT_NE(GetTextColor(painted.dc()), RGB(135, 135, 135)) << c.name;
+        EXPECT_EQ(GetTextColor(painted.dc()), RGB(1, 2, 3)) << c.name << ": the themed style sets no text colour";
     }
 }
 

@@ -470,68 +470,44 @@ TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt)
 
 // A partner started from another folder (another installation, a build of its own) is not this
 // installation's to end.
-class StartedProcess
-{
-public:
-    explicit StartedProcess(const std::wstring& commandLine)
-    {
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        std::wstring cmd = commandLine;
-        PROCESS_INFORMATION pi = {};
-        if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-        process_.Reset(pi.hProcess);
-        CHandle thread(pi.hThread);
-    }
-    ~StartedProcess()
-    {
-        if (!process_) return;
-        TerminateProcess(process_.Get(), 1);
-        WaitForSingleObject(process_.Get(), 5000);
-    }
-    StartedProcess(const StartedProcess&) = delete;
-    StartedProcess& operator=(const StartedProcess&) = delete;
-    bool running() const { return IsRunning(process_); }
-    DWORD exitCode() const
-    {
-        DWORD dw = 0;
-        if (process_) GetExitCodeProcess(process_.Get(), &dw);
-        return dw;
-    }
-
-private:
-    CHandle process_;
-};
-
 TEST_F(Installer64Test, SilentUninstallLeavesAPartnerFromAnotherFolderRunning)
 {
     RunResult install = InstallSilently(TestInstallDir());
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
 
-    const std::wstring otherDir = OtherPartnerTestDir();
+    // A partner runs only for the host that started it: a host of a 32-bit Sentrik.dll outside the
+    // installation, with the partner in its x64\ folder.
+    const std::wstring otherDir = OtherPartnerTestDir(), otherX64 = otherDir + L"\\x64";
     CreateDirectoryW(otherDir.c_str(), nullptr);
-    for (const wchar_t* name : {kPartnerExe, L"Sentrik.dll"}) {
-        const std::wstring from = X64DistFile(name), to = otherDir + L"\\" + name;
-        // A copy from an earlier run may still be loaded somewhere; the same bytes will do.
-        CopyFileW(from.c_str(), to.c_str(), FALSE);
-        ASSERT_TRUE(ReadFileBytes(from) == ReadFileBytes(to)) << "cannot copy " << Utf8(from) << " to " << Utf8(to);
-    }
-    COwnedWindow listener = CreateListenerWindow();
-    ASSERT_TRUE(listener);
-    wchar_t wszArgs[64];
-    wsprintfW(wszArgs, L" --listener 0x%08lX --host %lu",
-              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(listener.Get())), GetCurrentProcessId());
+    CreateDirectoryW(otherX64.c_str(), nullptr);
+    struct Copy
     {
-        StartedProcess other(Quoted(otherDir + L"\\" + kPartnerExe) + wszArgs);
-        ASSERT_FALSE(WaitForProcessesOf(otherDir + L"\\" + kPartnerExe, 10000).empty())
-            << "the partner copy in " << Utf8(otherDir) << " did not start";
+        std::wstring from, to;
+    };
+    const std::vector<Copy> copies = {
+        {TestInstallDir() + L"\\Sentrik.dll", otherDir + L"\\Sentrik.dll"},
+        {X64DistFile(kPartnerExe), otherX64 + L"\\" + kPartnerExe},
+        {X64DistFile(L"Sentrik.dll"), otherX64 + L"\\Sentrik.dll"},
+    };
+    for (const Copy& copy : copies) {
+        // A copy from an earlier run may still be loaded somewhere; the same bytes will do.
+        CopyFileW(copy.from.c_str(), copy.to.c_str(), FALSE);
+        ASSERT_TRUE(ReadFileBytes(copy.from) == ReadFileBytes(copy.to))
+            << "cannot copy " << Utf8(copy.from) << " to " << Utf8(copy.to);
+    }
+    {
+        InstalledSentrikHost host(otherDir + L"\\Sentrik.dll");
+        ASSERT_TRUE(host.hooked()) << "SetCBTHook of " << Utf8(otherDir) << "\\Sentrik.dll failed";
+        std::vector<DWORD> ids = WaitForProcessesOf(otherX64 + L"\\" + kPartnerExe, 10000);
+        ASSERT_EQ(ids.size(), 1u) << "the partner copy in " << Utf8(otherX64) << " did not start";
+        CHandle other(OpenProcess(SYNCHRONIZE, FALSE, ids[0]));
         Sleep(500);
-        ASSERT_TRUE(other.running()) << "the partner copy ended by itself with exit code " << other.exitCode();
+        ASSERT_TRUE(IsRunning(other)) << "the partner copy ended by itself";
 
         RunResult r = UninstallByQuietCommand();
         ASSERT_TRUE(r.finished) << Describe(r);
         EXPECT_EQ(r.exitCode, 0u) << Describe(r);
-        EXPECT_TRUE(other.running()) << "the uninstall ended the partner in " << Utf8(otherDir);
+        EXPECT_TRUE(IsRunning(other)) << "the uninstall ended the partner in " << Utf8(otherX64);
         ExpectFolderGone(TestX64Dir());
     }
 }
@@ -590,5 +566,78 @@ TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(MachineKeys, Installer64LockedKeyTest, ::testing::ValuesIn(kLockableKeys64),
                          [](const ::testing::TestParamInfo<LockedKey64>& info) { return std::string(info.param.name); });
+
+// --- ARM64 Windows, imitated by the setup's test switch ---------------------------------------------
+
+// The switch makes setup and uninstaller take this x64 prefix for ARM64 Windows; everything after
+// that decision runs as it would there. Windows 10 on ARM runs no x64 code, Windows 11 does; on
+// neither does the system have a 64-bit regsvr32 that can load the x64 plug-in.
+struct Arm64Case
+{
+    const char* name;
+    const wchar_t* machine; // the switch's value
+    bool x64Files;          // the x64 folder is installed
+};
+
+void PrintTo(const Arm64Case& c, std::ostream* os) { *os << c.name; }
+
+const Arm64Case kArm64Cases[] = {
+    {"Windows10OnArm", L"ARM64", false},
+    {"Windows11OnArm", L"ARM64X64", true},
+};
+
+class InstallerArm64Test : public Installer64Test, public ::testing::WithParamInterface<Arm64Case>
+{
+protected:
+    std::wstring Switch() const { return std::wstring(L" /TESTMACHINE=") + GetParam().machine; }
+};
+
+TEST_P(InstallerArm64Test, SilentInstallRegistersThe32BitPluginAndExitsZero)
+{
+    const Arm64Case& c = GetParam();
+    RunResult r = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+
+    EXPECT_EQ(Utf8(Joined(FolderEntries(TestInstallDir()))), Utf8(kInstalled32)) << "the 32-bit folder";
+    if (c.x64Files) {
+        EXPECT_EQ(Utf8(Joined(FolderEntries(TestX64Dir()))), Utf8(kInstalled64)) << "the x64 folder";
+        EXPECT_TRUE(ReadFileBytes(TestX64Dir() + L"\\" + kPartnerExe) == ReadFileBytes(X64DistFile(kPartnerExe)))
+            << "the installed partner is not the built one";
+    } else {
+        ExpectFolderGone(TestX64Dir());
+    }
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_32KEY).value_or(L"<missing>")), Lower(TestInstallDir() + L"\\DravlinPlugin.dll"))
+        << "the server of the class in the 32-bit view";
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kUIPluginEntry, L"Capabilities", KEY_WOW64_32KEY).value_or(0), 0x40000004u)
+        << "the 32-bit player's entry";
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, KEY_WOW64_64KEY))
+        << "the x64 plug-in registered in the 64-bit view, where only ARM64 programs look";
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry, KEY_WOW64_64KEY)) << "a 64-bit player entry";
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"InstallLocation", KEY_WOW64_32KEY).value_or(L"<missing>"),
+              TestInstallDir());
+}
+
+TEST_P(InstallerArm64Test, SilentUninstallRemovesWhatTheInstallPutThere)
+{
+    RunResult install = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+
+    RunResult r = RunToEnd(Quoted(TestInstallDir() + L"\\uninstall.exe") + L" /S" + Switch());
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+    ExpectFolderGone(TestX64Dir());
+    ExpectFolderGone(TestInstallDir());
+    // Only the 32-bit view ever held the plug-in here; the 64-bit one may have no player list at all.
+    for (REGSAM view : kViews) {
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view)) << "left behind in the " << ViewName(view);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry, view)) << "left behind in the " << ViewName(view);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, view)) << "left behind in the " << ViewName(view);
+    }
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPlugins, KEY_WOW64_32KEY)) << "the 32-bit player's list removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, InstallerArm64Test, ::testing::ValuesIn(kArm64Cases),
+                         [](const ::testing::TestParamInfo<Arm64Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,11 +9,13 @@ struct HostileNameCase
 {
     const char* name;
     const wchar_t* url;
-    bool started;      // true: the program receives the name as itself
-    LCID threadLocale; // 0: the thread's locale as it is
+    bool started;             // true: the program receives the name as itself
+    LCID threadLocale;        // 0: the thread's locale as it is
+    bool systemHolds = false; // the system code page holds the name although nothing may start
 };
 
 const LCID kJapanese = MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT);
+const LCID kRussian = MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), SORT_DEFAULT);
 
 const HostileNameCase kHostileNames[] = {
     {"HeldLatinLetters", L"C:\\M\u00E9dias\\\u00DCber caf\u00E9 \u00E6\u00F8\u00E5.wmv", true, 0},
@@ -30,6 +32,14 @@ const HostileNameCase kHostileNames[] = {
     // shell, which reads the system code page: the closing quote would be escaped.
     {"HeldOnlyByTheThreadCodePage", L"C:\\Media\\\u8868", false, kJapanese},
     {"AsciiUnderAnotherThreadCodePage", L"C:\\Media\\talk.wmv", true, kJapanese},
+    // Thread 1251 beside system 1252: punctuation both hold alike starts as ever; Cyrillic letters
+    // and the euro sign have 1251 bytes that 1252 reads as other characters; a letter only 1252
+    // holds, or a look-alike, has no exact form in the thread's code page.
+    {"SplitHeldAlikeByBothCodePages", L"C:\\Media\\\u00AB\u2014\u201Ca\u201D\u00BB.wmv", true, kRussian},
+    {"SplitCyrillicReadAsLatinBySystem", L"C:\\Media\\\u041F\u0440\u0438\u0432\u0435\u0442.wmv", false, kRussian},
+    {"SplitEuroSignReadAsCircumflexBySystem", L"C:\\Media\\10 \u20AC.wmv", false, kRussian, true},
+    {"SplitHeldOnlyBySystemCodePage", L"C:\\Media\\caf\u00E9.wmv", false, kRussian, true},
+    {"SplitLookAlike", L"C:\\Media\\\uFF41.wmv", false, kRussian},
 };
 
 // The test thread's locale for one command; the old one comes back however the test ends.
@@ -58,8 +68,9 @@ TEST_P(HostileNameTest, StartsWithTheNameAsItselfOrNotAtAll)
     const UINT id = std::get<1>(GetParam());
     const std::wstring url = c.url;
     std::string ansi;
-    ASSERT_EQ(c.started, ToAnsi(url, ansi))
-        << "the case assumes that code page " << GetACP() << (c.started ? " holds" : " lacks")
+    const bool systemHolds = c.started || c.systemHolds;
+    ASSERT_EQ(systemHolds, ToAnsi(url, ansi))
+        << "the case assumes that code page " << GetACP() << (systemHolds ? " holds" : " lacks")
         << " the name";
     registry.Install("2.0", MakeInstallation(L"Vistrel"));
     SetMedia(url, 120.0);

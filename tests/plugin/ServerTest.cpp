@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include "PluginLibrary.h"
 
+#include <new>
+
+#include "win32/ImportPatch.h"
+
 namespace {
 
 class ServerTest : public ::testing::Test
@@ -301,6 +305,23 @@ TEST_F(ServerTest, ObjectCountIsBackAtOneAfterUse)
     EXPECT_EQ(m_library.CanUnloadNow(), S_OK);
 }
 
+// The copy's calls of UnregisterClassA, told apart by whether they come from inside FreeLibrary,
+// where the loader lock is held and its rules allow no user32 call.
+struct UnregisterCalls
+{
+    int outside = 0;
+    int insideFreeLibrary = 0;
+};
+bool g_bInFreeLibrary = false;
+UnregisterCalls g_unregisterCalls;
+void* g_pfnUnregisterClassA = nullptr;
+
+BOOL WINAPI RecordUnregisterClassA(LPCSTR pszClass, HINSTANCE hInstance)
+{
+    ++(g_bInFreeLibrary ? g_unregisterCalls.insideFreeLibrary : g_unregisterCalls.outside);
+    return reinterpret_cast<decltype(&::UnregisterClassA)>(g_pfnUnregisterClassA)(pszClass, hInstance);
+}
+
 // The whole cycle of a copy of the DLL: loaded, used, answered unloadable, unloaded, loaded again.
 TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
 {
@@ -319,6 +340,13 @@ TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
         auto pfnCanUnloadNow = reinterpret_cast<PluginLibrary::PFNPLAIN>(
             reinterpret_cast<void*>(::GetProcAddress(hModule, "DllCanUnloadNow")));
         ASSERT_TRUE(pfnGetClassObject && pfnCanUnloadNow);
+        // The patch ends with the module: its import table goes with the unload, so it is never undone.
+        alignas(CImportPatch) static unsigned char rgbPatch[2][sizeof(CImportPatch)];
+        auto pPatch = new (rgbPatch[iRound - 1])
+            CImportPatch(hModule, "UnregisterClassA", reinterpret_cast<void*>(&RecordUnregisterClassA));
+        ASSERT_TRUE(pPatch->Applied()) << "the DLL does not import UnregisterClassA";
+        g_pfnUnregisterClassA = pPatch->Original();
+        g_unregisterCalls = UnregisterCalls();
 
         char szClass[256] = {};
         {
@@ -335,8 +363,13 @@ TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
         EXPECT_EQ(pfnCanUnloadNow(), S_OK) << "round " << iRound;
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof(wc);
-        EXPECT_TRUE(::GetClassInfoExA(hModule, szClass, &wc)) << "the pane's class is not registered";
-        ASSERT_TRUE(::FreeLibrary(hModule));
+        EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the pane's class outlived every object of the module";
+        EXPECT_GE(g_unregisterCalls.outside, 1) << "round " << iRound;
+        g_bInFreeLibrary = true;
+        const BOOL bFreed = ::FreeLibrary(hModule);
+        g_bInFreeLibrary = false;
+        ASSERT_TRUE(bFreed);
+        EXPECT_EQ(g_unregisterCalls.insideFreeLibrary, 0) << "UnregisterClassA called under the loader lock";
         EXPECT_EQ(::GetModuleHandleW(strCopy.c_str()), nullptr) << "the copy is still loaded";
         EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the unloaded module left its window class behind";
     }

@@ -5,6 +5,7 @@
 #include "PartnerKit.h"
 #include "SentrikLibrary.h"
 #include "TestPaths.h"
+#include "win32/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,24 @@ struct DRIVERTALLY
     size_t cMessages = 0; // the driver's activations, and moves of the chosen window, that could have been noticed
 };
 
-class SentrikCrossBitness : public ::testing::TestWithParam<BITNESSCASE>
+class SentrikCrossBitnessBase : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpWith(true); }
+
+    void SetUpWith(bool fWithPartner)
     {
         std::string szError;
-        ASSERT_TRUE(m_folder.CreateInTemp(GetParam().fWithPartner, &szError)) << szError;
+        ASSERT_TRUE(m_folder.CreateInTemp(fWithPartner, &szError)) << szError;
         ASSERT_TRUE(m_library.LoadFrom(m_folder.DllPath(), &szError)) << szError;
         ASSERT_TRUE(m_listener.Create());
         // Set before any driver starts: a running thread joined a new global hook only after input.
         ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
         m_fHooked = true;
+        // SetCBTHook does not wait for the partner; the drivers' steps are counted from its hook on.
+        if (fWithPartner) {
+            ASSERT_TRUE(WaitForPartnerHooked(GetCurrentProcessId(), 10000)) << "the partner did not set its hook";
+        }
     }
 
     void TearDown() override
@@ -61,7 +68,11 @@ protected:
 
     // Runs the steps against a new driver that follows its window 0. The first and last steps
     // only wait, so that what happened around the start and the end is counted on neither side.
-    DRIVERTALLY Drive(const std::wstring& wszDriver)
+    DRIVERTALLY Drive(const std::wstring& wszDriver) { return DriveTo(wszDriver, m_listener, nullptr); }
+
+    // As Drive, counting what reaches the given listener; what reaches pOther about the driver's
+    // windows is added to *pcOther.
+    DRIVERTALLY DriveTo(const std::wstring& wszDriver, CListener& listener, CListener* pOther, size_t* pcOther = nullptr)
     {
         DRIVERTALLY tally;
         CDriverSession driver;
@@ -76,7 +87,9 @@ protected:
             SCOPED_TRACE(steps[iStep]);
             DRIVERSTEP step = driver.Step(steps[iStep]);
             EXPECT_TRUE(step.fOk) << "driver said: " << step.szLine;
-            std::vector<NOTICE> notices = NoticesAbout(m_listener.TakeNotices(kSettleMs), driver.Windows());
+            std::vector<NOTICE> notices = NoticesAbout(listener.TakeNotices(kSettleMs), driver.Windows());
+            if (pOther)
+                *pcOther += NoticesAbout(pOther->TakeNotices(), driver.Windows()).size();
             if (!step.fOk || iStep == 0)
                 continue;
             for (size_t i = 0; i < driver.Windows().size(); ++i) {
@@ -93,6 +106,12 @@ protected:
     CSentrikLibrary m_library;
     CListener m_listener;
     bool m_fHooked = false;
+};
+
+class SentrikCrossBitness : public SentrikCrossBitnessBase, public ::testing::WithParamInterface<BITNESSCASE>
+{
+protected:
+    void SetUp() override { SetUpWith(GetParam().fWithPartner); }
 };
 
 TEST_P(SentrikCrossBitness, ThirtyTwoBitHostHearsEveryBitnessOnlyWithThePartner)
@@ -118,6 +137,96 @@ TEST_P(SentrikCrossBitness, ThirtyTwoBitHostHearsEveryBitnessOnlyWithThePartner)
     EXPECT_EQ(fWithPartner ? tally64.cMessages : 0u, tally64.cNoticed)
         << "64-bit driver: expected " << (fWithPartner ? "one notice per activation and move" : "no notice")
         << ", seen " << tally64.cNoticed;
+}
+
+// A second SetCBTHook with another listener, at once, while the partner may still be starting:
+// the same partner serves the new listener, and the old one hears nothing more.
+TEST_F(SentrikCrossBitnessBase, ANewListenerGetsTheSixtyFourBitNoticesFromTheSamePartner)
+{
+    std::vector<PARTNERPROCESS> before = PartnersStartedBy(GetCurrentProcessId());
+    ASSERT_EQ(1u, before.size());
+    CListener second;
+    ASSERT_TRUE(second.Create());
+    ASSERT_NE(nullptr, m_library.SetCBTHook(second.Window()));
+    Sleep(500); // a second partner, wrongly started, would show by now
+    std::vector<PARTNERPROCESS> after = PartnersStartedBy(GetCurrentProcessId());
+    ASSERT_EQ(1u, after.size()) << "the second SetCBTHook started another partner";
+    EXPECT_EQ(before[0].dwId, after[0].dwId);
+
+    size_t cFirst = 0;
+    DRIVERTALLY tally = DriveTo(WindowDriver64Path(), second, &m_listener, &cFirst);
+    std::printf("the new listener heard %u notices for %u messages, the first %u\n",
+                static_cast<unsigned>(tally.cNoticed), static_cast<unsigned>(tally.cMessages),
+                static_cast<unsigned>(cFirst));
+    ASSERT_GT(tally.cMessages, 0u);
+    EXPECT_EQ(tally.cMessages, tally.cNoticed) << "the new listener: one notice per activation and move expected";
+    EXPECT_EQ(0u, cFirst) << "the first listener still heard the 64-bit driver";
+}
+
+// Made before the host sets its hook, a window of the partner's old class named after the host
+// stands for nothing: the host's partner is its own process, and ClearCBTHook waits only for it.
+class SentrikImpostor : public SentrikCrossBitnessBase
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_impostor.Create());
+        SentrikCrossBitnessBase::SetUp();
+    }
+
+    class CImpostor
+    {
+    public:
+        bool Create()
+        {
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"SentrikPartner";
+            if (!RegisterClassW(&wc))
+                return false;
+            m_window.Reset(CreateWindowExW(0, L"SentrikPartner", std::to_wstring(GetCurrentProcessId()).c_str(), 0, 0,
+                                           0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
+            return static_cast<bool>(m_window);
+        }
+        ~CImpostor()
+        {
+            m_window.Reset();
+            UnregisterClassW(L"SentrikPartner", GetModuleHandleW(nullptr));
+        }
+        static LONG s_cAppMessages;
+
+    private:
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+        {
+            if (msg >= WM_APP && msg <= 0xBFFF)
+                ++s_cAppMessages;
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
+        COwnedWindow m_window;
+    };
+
+    CImpostor m_impostor;
+};
+
+LONG SentrikImpostor::CImpostor::s_cAppMessages = 0;
+
+TEST_F(SentrikImpostor, ChangesNothingTheHostHearsAndClearReturnsPromptly)
+{
+    EXPECT_EQ(1u, PartnersStartedBy(GetCurrentProcessId()).size()) << "partners started beside the impostor";
+    DRIVERTALLY tally = Drive(WindowDriver64Path());
+    ASSERT_GT(tally.cMessages, 0u);
+    EXPECT_EQ(tally.cMessages, tally.cNoticed) << "64-bit driver: one notice per activation and move expected";
+
+    const DWORD dwStart = GetTickCount();
+    EXPECT_EQ(1, m_library.ClearCBTHook());
+    const DWORD dwClearMs = GetTickCount() - dwStart;
+    m_fHooked = false;
+    std::printf("with the impostor: %u notices for %u messages; ClearCBTHook took %lu ms\n",
+                static_cast<unsigned>(tally.cNoticed), static_cast<unsigned>(tally.cMessages), dwClearMs);
+    EXPECT_LT(dwClearMs, 2000u) << "ClearCBTHook waited for something other than its partner";
+    PumpFor(50);
+    EXPECT_EQ(0, CImpostor::s_cAppMessages) << "the library talked to the impostor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SentrikCrossBitness, ::testing::ValuesIn(kBitnessCases),

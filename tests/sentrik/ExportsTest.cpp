@@ -1,6 +1,7 @@
 // The library's export table and each export, called the way a host calls them.
 #include "Listener.h"
 #include "SentrikLibrary.h"
+#include "win32/ImportPatch.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,59 @@ TEST_F(SentrikExports, FailedRemovalAnswersZeroAndStillClearsTheListener)
 
     EXPECT_EQ(0, m_library.ClearCBTHook());
     EXPECT_EQ(nullptr, m_library.Shared()->hwndListener);
+}
+
+struct FILTERCALL
+{
+    HWND hwnd;
+    UINT message;
+    DWORD dwAction;
+    void* pvChangeFilter;
+};
+
+std::vector<FILTERCALL> s_filterCalls;
+FARPROC(WINAPI* s_pfnRealGetProcAddress)
+(HMODULE, LPCSTR);
+BOOL(WINAPI* s_pfnRealFilter)
+(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+
+BOOL WINAPI RecordFilter(HWND hwnd, UINT message, DWORD dwAction, PCHANGEFILTERSTRUCT pChangeFilter)
+{
+    s_filterCalls.push_back({hwnd, message, dwAction, pChangeFilter});
+    return s_pfnRealFilter ? s_pfnRealFilter(hwnd, message, dwAction, pChangeFilter) : TRUE;
+}
+
+FARPROC WINAPI FilterRecordingGetProcAddress(HMODULE hmod, LPCSTR pszName)
+{
+    FARPROC pfn = s_pfnRealGetProcAddress(hmod, pszName);
+    if (reinterpret_cast<ULONG_PTR>(pszName) <= 0xFFFF || lstrcmpA(pszName, "ChangeWindowMessageFilterEx") != 0)
+        return pfn;
+    s_pfnRealFilter = reinterpret_cast<BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT)>(reinterpret_cast<void (*)()>(pfn));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RecordFilter));
+}
+
+// An elevated host's listener takes posts from normal processes only for the messages let
+// through: the library lets through the notice and nothing else, and the notices still arrive.
+TEST_F(SentrikExports, SetLetsOnlyTheNoticeThroughTheListenersMessageFilter)
+{
+    s_filterCalls.clear();
+    CImportPatch patch(m_library.Module(), "GetProcAddress", reinterpret_cast<void*>(&FilterRecordingGetProcAddress));
+    ASSERT_TRUE(patch.Applied()) << "the library does not import GetProcAddress";
+    s_pfnRealGetProcAddress = reinterpret_cast<FARPROC(WINAPI*)(HMODULE, LPCSTR)>(patch.Original());
+
+    ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
+    ASSERT_EQ(1u, s_filterCalls.size()) << "ChangeWindowMessageFilterEx calls";
+    EXPECT_EQ(m_listener.Window(), s_filterCalls[0].hwnd);
+    EXPECT_EQ(0x402u, s_filterCalls[0].message);
+    EXPECT_EQ(static_cast<DWORD>(MSGFLT_ALLOW), s_filterCalls[0].dwAction);
+    EXPECT_EQ(nullptr, s_filterCalls[0].pvChangeFilter);
+
+    // A sent WM_ACTIVATE returns through the hook on this thread.
+    SendMessageW(m_listener.Window(), WM_ACTIVATE, WA_ACTIVE, 0);
+    std::vector<NOTICE> notices = m_listener.TakeNotices();
+    EXPECT_GE(CountFor(notices, m_listener.Window()), 1u) << "no notice about the activated window";
+    EXPECT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_EQ(1u, s_filterCalls.size()) << "ClearCBTHook changed the filter";
 }
 
 } // namespace

@@ -29,6 +29,10 @@ bool CPartnerFolder::Create(const std::wstring& wszFolder32, const std::wstring&
         copies.push_back({Sentrik64DllPath(), wszFolder64, L"Sentrik.dll"});
     }
     for (const COPY& copy : copies) {
+        // Each missing folder on the way, outermost first, so that the end removes them innermost first.
+        for (size_t ich = copy.wszFolder.find(L'\\', 3); ich != std::wstring::npos; ich = copy.wszFolder.find(L'\\', ich + 1))
+            if (CreateDirectoryW(copy.wszFolder.substr(0, ich).c_str(), nullptr))
+                m_folders.push_back(copy.wszFolder.substr(0, ich));
         if (CreateDirectoryW(copy.wszFolder.c_str(), nullptr))
             m_folders.push_back(copy.wszFolder);
         const std::wstring wszTo = copy.wszFolder + L"\\" + copy.wszName;
@@ -75,9 +79,35 @@ std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent)
     return partners;
 }
 
-HWND FindPartnerWindow(DWORD dwHost)
+std::vector<PARTNERPROCESS> WaitForPartnersOf(DWORD dwParent, size_t c, DWORD dwTimeoutMs)
 {
-    return FindWindowExW(HWND_MESSAGE, nullptr, L"SentrikPartner", std::to_wstring(dwHost).c_str());
+    const DWORD dwStart = GetTickCount();
+    std::vector<PARTNERPROCESS> partners = PartnersStartedBy(dwParent);
+    while (partners.size() < c && GetTickCount() - dwStart < dwTimeoutMs) {
+        Sleep(10);
+        partners = PartnersStartedBy(dwParent);
+    }
+    return partners;
+}
+
+bool WaitForPartnerHooked(DWORD dwParent, DWORD dwTimeoutMs)
+{
+    std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(dwParent, 1, dwTimeoutMs);
+    if (partners.size() != 1)
+        return false;
+    CHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, partners[0].dwId));
+    return process && WaitForInputIdle(process.Get(), dwTimeoutMs) == 0;
+}
+
+bool WaitForNoPartnersOf(DWORD dwParent, DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = GetTickCount();
+    while (!PartnersStartedBy(dwParent).empty()) {
+        if (GetTickCount() - dwStart >= dwTimeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
 }
 
 long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs)

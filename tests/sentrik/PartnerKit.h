@@ -43,7 +43,13 @@ struct PARTNERPROCESS
 
 // The running SentrikPartner.exe processes started by the given process.
 std::vector<PARTNERPROCESS> PartnersStartedBy(DWORD dwParent);
-// The partner's window for the given host process, or null.
-HWND FindPartnerWindow(DWORD dwHost);
+// SetCBTHook starts the partner on a thread of its own: the partners started by the given process
+// once there are at least c of them, or what there is when the timeout ran out.
+std::vector<PARTNERPROCESS> WaitForPartnersOf(DWORD dwParent, size_t c, DWORD dwTimeoutMs);
+// Waits for the one partner of the given process to have set its hook: it waits for its host's
+// commands then, which the system reports as the process being idle.
+bool WaitForPartnerHooked(DWORD dwParent, DWORD dwTimeoutMs);
+// Waits until the given process has started no running partner; false when one outlived the timeout.
+bool WaitForNoPartnersOf(DWORD dwParent, DWORD dwTimeoutMs);
 // Waits for the process to end; the time it took in milliseconds, or -1 when it outlived the timeout.
 long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs);

@@ -1,0 +1,43 @@
+#include "PartnerOrigin.h"
+
+#include "win32/Holder.h"
+
+#include <tlhelp32.h>
+
+namespace {
+
+DWORD ParentProcessId()
+{
+    CFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return 0;
+    const DWORD dwSelf = GetCurrentProcessId();
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL f = Process32FirstW(snapshot.Get(), &entry); f; f = Process32NextW(snapshot.Get(), &entry)) {
+        if (entry.th32ProcessID == dwSelf)
+            return entry.th32ParentProcessID;
+    }
+    return 0;
+}
+
+bool CreationTime(HANDLE hProcess, ULONGLONG* pull)
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    if (!GetProcessTimes(hProcess, &ftCreation, &ftExit, &ftKernel, &ftUser))
+        return false;
+    *pull = (static_cast<ULONGLONG>(ftCreation.dwHighDateTime) << 32) | ftCreation.dwLowDateTime;
+    return true;
+}
+
+} // namespace
+
+bool IsStartedByHost(HANDLE hHost, DWORD dwHost)
+{
+    if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_PIPE)
+        return false;
+    if (ParentProcessId() != dwHost)
+        return false;
+    ULONGLONG ullHost = 0, ullSelf = 0;
+    return CreationTime(hHost, &ullHost) && CreationTime(GetCurrentProcess(), &ullSelf) && ullHost <= ullSelf;
+}
