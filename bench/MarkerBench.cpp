@@ -17,6 +17,7 @@
 #include "BenchFiles.h"
 #include "OriginalMarkerCheck.h"
 #include "plugin/MarkerCheck.h"
+#include "plugin/MarkerReadSettings.h"
 #include "plugin/MarkerSearch.h"
 
 namespace {

@@ -51,18 +51,27 @@ owner_pid() {
     echo "$PPID"
 }
 
-# True while one of DIR's owners lives; forgets those that ended.
+# True while one of DIR's owners lives. With "forget" (only under DIR's lock, which every owner
+# holds while it joins) the owners that ended are removed.
 owners_alive() {
-    local dir=$1 file alive=1
+    local dir=$1 forget=${2:-} file alive=1
     for file in "$dir"/owners/*; do
         [ -f "$file" ] || continue
         if [ "$(process_id "${file##*/}")" = "$(cat "$file" 2>/dev/null)" ]; then
             alive=0
-        else
+        elif [ -n "$forget" ]; then
             rm -f "$file"
         fi
     done
     return $alive
+}
+
+# Names this program's owner among DIR's owners; under DIR's lock.
+join_owners() {
+    local file="$1/owners/$OWNER_PID"
+    mkdir -p "$1/owners"
+    [ "$(cat "$file" 2>/dev/null)" = "$OWNER_ID" ] && return 0
+    echo "$OWNER_ID" >"$file.part" && mv -f "$file.part" "$file"
 }
 
 # Keeps DIR's display while one of its owners lives; then, or on TERM, ends the wineserver of
@@ -82,7 +91,7 @@ keep() {
         owners_alive "$dir" && continue
         exec 8>"$lock"
         flock -w 10 8
-        owners_alive "$dir" || break
+        owners_alive "$dir" forget || break
         exec 8>&-
     done
     rm -f "$dir/display"
@@ -165,8 +174,7 @@ run_shared() {
         ensure_prefix || exit 1
         start "$SESSION" "$PREFIX" "$SESSION.lock" || exit 1
     fi
-    mkdir -p "$SESSION/owners"
-    echo "$OWNER_ID" >"$SESSION/owners/$OWNER_PID"
+    join_owners "$SESSION"
     display=$(head -n1 "$SESSION/display")
     exec 9>&-
     WINEPREFIX="$PREFIX" DISPLAY="$display" dravlin_fixed_layout wine "$@"
@@ -186,8 +194,7 @@ prepare_slot() {
     dravlin_link_prefix "$DRAVLIN_CLEAN_PREFIX" "$dir/prefix" ||
         { echo "wine-run: cannot copy the prefix into $dir" >&2; return 1; }
     start "$dir" "$dir/prefix" "$SLOTS_ROOT/$1.lock" || return 1
-    mkdir -p "$dir/owners"
-    echo "$OWNER_ID" >"$dir/owners/$OWNER_PID"
+    join_owners "$dir"
     echo "$OWNER_ID" >"$dir/owner"
 }
 

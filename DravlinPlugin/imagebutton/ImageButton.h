@@ -1,5 +1,4 @@
-#ifndef DRAVLIN_IMAGEBUTTON_IMAGEBUTTON_H
-#define DRAVLIN_IMAGEBUTTON_IMAGEBUTTON_H
+#pragma once
 
 #include <windows.h>
 
@@ -28,5 +27,3 @@ BOOL LoadAllImageButtonsCursor(HINSTANCE instance, int cursorId);
 
 LRESULT CALLBACK ImageButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ImageButtonParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-#endif

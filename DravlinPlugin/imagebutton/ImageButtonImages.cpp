@@ -8,7 +8,7 @@
 
 namespace {
 
-/* The slots of one image kind, in the order normal, disabled, hot. */
+// The slots of one image kind, in the order normal, disabled, hot.
 HBITMAP ImageButton::*const bitmapSlots[3] = {&ImageButton::normalBitmap, &ImageButton::disabledBitmap,
                                               &ImageButton::hotBitmap};
 HICON ImageButton::*const iconSlots[3] = {&ImageButton::normalIcon, &ImageButton::disabledIcon,
@@ -20,7 +20,7 @@ bool HeldBy(const ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle
     return std::any_of(std::begin(slots), std::end(slots), [&](Handle ImageButton::*slot) { return r.*slot == h; });
 }
 
-/* Destroys, once each, the handles that no slot of the record (if there is one) holds. */
+// Destroys, once each, the handles that no slot of the record (if there is one) holds.
 template <typename Handle>
 void DestroyUnheld(const ImageButton* r, Handle ImageButton::*const (&slots)[3], const Handle (&handles)[3])
 {
@@ -46,10 +46,10 @@ bool StoreDerivedSlot(Handle& slot, Handle value, Handle normal, ImageSlotCode g
     return true;
 }
 
-/* A caller may give a handle the record holds already, in the same slot or in another one (the plug-in
-   gives one bitmap as normal and disabled image). So what the slots held before is destroyed only after
-   the whole call, and only if no slot holds it any longer. A normal image replaced by another one stays
-   the caller's. */
+// A caller may give a handle the record holds already, in the same slot or in another one (the plug-in
+// gives one bitmap as normal and disabled image). So what the slots held before is destroyed only after
+// the whole call, and only if no slot holds it any longer. A normal image replaced by another one stays
+// the caller's.
 template <typename Handle>
 bool StoreImages(ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle normal, Handle disabled, Handle hot) // NOLINT(bugprone-easily-swappable-parameters): normal, disabled, hot, as every image setter has them
 {
@@ -63,7 +63,7 @@ bool StoreImages(ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle 
 template <typename Handle>
 void LayOutImages(ImageButton& r);
 
-/* With no normal bitmap there is nothing to lay out. */
+// With no normal bitmap there is nothing to lay out.
 template <>
 void LayOutImages<HBITMAP>(ImageButton& r)
 {
@@ -75,7 +75,7 @@ void LayOutImages<HBITMAP>(ImageButton& r)
     r.usesIcons = FALSE;
 }
 
-/* Icons keep the size they were loaded with; without one they are 16 by 16. */
+// Icons keep the size they were loaded with; without one they are 16 by 16.
 template <>
 void LayOutImages<HICON>(ImageButton& r)
 {
@@ -123,7 +123,7 @@ struct SlotImage
     bool loaded;
 };
 
-/* A slot's codes are passed on as they are; the normal slot takes IMAGE_KEEP only. */
+// A slot's codes are passed on as they are; the normal slot takes IMAGE_KEEP only.
 template <typename Handle>
 SlotImage<Handle> LoadSlotImage(HINSTANCE instance, int id, UINT type, ImageSlotCode generate)
 {
@@ -132,8 +132,8 @@ SlotImage<Handle> LoadSlotImage(HINSTANCE instance, int id, UINT type, ImageSlot
     return {static_cast<Handle>(LoadImageA(instance, MakeResourceName(id), type, 0, 0, 0)), true};
 }
 
-/* A failed setter may have stored some of the images it was given; they are released here,
-   so the record must not keep them either. */
+// A failed setter may have stored some of the images it was given; they are released here,
+// so the record must not keep them either.
 template <typename Handle>
 void ReleaseLoadedImages(HWND button, const SlotImage<Handle> (&images)[3], Handle ImageButton::*const (&slots)[3])
 {

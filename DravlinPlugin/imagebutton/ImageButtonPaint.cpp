@@ -24,7 +24,7 @@ SelectedImages GetImagesOfKind(const ImageButton& r)
     return {r.normalBitmap, r.disabledBitmap, r.hotBitmap};
 }
 
-/* Picks the theme state or, for the classic look, the edge; moves rcItem for the pressed look. */
+// Picks the theme state or, for the classic look, the edge; moves rcItem for the pressed look.
 int ChooseState(const ImageButton& r, DRAWITEMSTRUCT* drawItem, bool themed)
 {
     if (r.pressed && r.hot) {

@@ -1,8 +1,5 @@
-#ifndef DRAVLIN_IMAGEBUTTON_PAINT_H
-#define DRAVLIN_IMAGEBUTTON_PAINT_H
+#pragma once
 
 #include <windows.h>
 
 void PaintImageButton(DRAWITEMSTRUCT* drawItem, int index);
-
-#endif

@@ -4,7 +4,7 @@
 #include "imagebutton/ImageKind.h"
 #include "imagebutton/ThemeLibrary.h"
 
-/* Every image button is a system "BUTTON" window, so they all share one original procedure. */
+// Every image button is a system "BUTTON" window, so they all share one original procedure.
 static WNDPROC savedButtonProc = nullptr;
 
 static LRESULT PassOn(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,5 +1,4 @@
-#ifndef DRAVLIN_IMAGEBUTTON_RECORD_H
-#define DRAVLIN_IMAGEBUTTON_RECORD_H
+#pragma once
 
 #include <windows.h>
 #include <uxtheme.h>
@@ -22,7 +21,7 @@ struct ImageButton
     LONG imageHeight;
 };
 
-/* A code stands where a handle is expected, and where a resource id is expected. */
+// A code stands where a handle is expected, and where a resource id is expected.
 struct ImageSlotCode
 {
     INT_PTR value;
@@ -41,7 +40,7 @@ inline bool IsImageSlotCode(const void* handle, ImageSlotCode code)
     return reinterpret_cast<INT_PTR>(handle) == code.value;
 }
 
-/* Where a subclassed button, and its parent, keep the procedure they had before. */
+// Where a subclassed button, and its parent, keep the procedure they had before.
 inline constexpr char c_szOriginalProcProperty[] = "ImageButtonOriginalProc";
 
 extern std::vector<ImageButton> imageButtons;
@@ -51,5 +50,3 @@ extern BOOL themingEnabled;
 int FindImageButton(HWND hwnd);
 BOOL AppendImageButton(const ImageButton& record);
 void RemoveImageButton(int index);
-
-#endif

@@ -1,7 +1,7 @@
 #include "imagebutton/ImageFilters.h"
 
-#include "imagebutton/GdiHolders.h"
 #include "imagebutton/ImagePixels.h"
+#include "win32/Gdi.h"
 
 COLORREF LightenColor(COLORREF color)
 {
@@ -21,7 +21,7 @@ static BITMAP BitmapOf(HBITMAP bitmap)
 }
 
 namespace {
-/* A device context's pixels, as the pixel arithmetic reads and writes them. */
+// A device context's pixels, as the pixel arithmetic reads and writes them.
 struct DcPixels
 {
     HDC dc;
@@ -30,12 +30,12 @@ struct DcPixels
 };
 }
 
-/* A memory DC to read the source from and one to write the result into, both like the screen. */
+// A memory DC to read the source from and one to write the result into, both like the screen.
 struct FilterDCs
 {
-    ScreenDC screen;
-    MemoryDC source{screen.get()};
-    MemoryDC result{screen.get()};
+    CScreenDc screen;
+    CMemoryDc source{CreateCompatibleDC(screen.Get())};
+    CMemoryDc result{CreateCompatibleDC(screen.Get())};
 };
 
 HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter)
@@ -46,15 +46,15 @@ HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter)
     FilterDCs dcs;
     const BITMAP bm = BitmapOf(source);
 
-    HBITMAP result = CreateCompatibleBitmap(dcs.screen.get(), bm.bmWidth, bm.bmHeight);
+    HBITMAP result = CreateCompatibleBitmap(dcs.screen.Get(), bm.bmWidth, bm.bmHeight);
     if (!result)
         return nullptr;
 
     {
-        Selection resultSelection(dcs.result.get(), result);
-        Selection sourceSelection(dcs.source.get(), source);
-        const DcPixels target{dcs.result.get()};
-        FilterPixels(target, DcPixels{dcs.source.get()}, ImageSize{bm.bmWidth, bm.bmHeight}, filter, false);
+        CSelection resultSelection(dcs.result.Get(), result);
+        CSelection sourceSelection(dcs.source.Get(), source);
+        const DcPixels target{dcs.result.Get()};
+        FilterPixels(target, DcPixels{dcs.source.Get()}, ImageSize{bm.bmWidth, bm.bmHeight}, filter, false);
     }
     return result;
 }
@@ -69,28 +69,28 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
     ICONINFO iconInfo = {};
     if (!GetIconInfo(source, &iconInfo))
         return nullptr;
-    OwnedBitmap sourceMask(iconInfo.hbmMask);
-    OwnedBitmap sourceColor(iconInfo.hbmColor);
+    CGdiObject<HBITMAP> sourceMask(iconInfo.hbmMask);
+    CGdiObject<HBITMAP> sourceColor(iconInfo.hbmColor);
 
-    const BITMAP bm = BitmapOf(sourceColor.get());
+    const BITMAP bm = BitmapOf(sourceColor.Get());
 
     const ImageSize size = FilteredIconSize(iconInfo.xHotspot, iconInfo.yHotspot);
     const int width = size.width;
     const int height = size.height;
 
-    OwnedBitmap newColor(CreateBitmap(width, height, bm.bmPlanes, bm.bmBitsPixel, nullptr));
+    CGdiObject<HBITMAP> newColor(CreateBitmap(width, height, bm.bmPlanes, bm.bmBitsPixel, nullptr));
     {
-        Selection sourceSelection(dcs.source.get(), sourceColor.get());
-        Selection newSelection(dcs.result.get(), newColor.get());
-        BitBlt(dcs.result.get(), 0, 0, width, height, dcs.source.get(), 0, 0, SRCCOPY);
-        /* Black is where the mask lets the background through. */
-        const DcPixels pixels{dcs.result.get()};
+        CSelection sourceSelection(dcs.source.Get(), sourceColor.Get());
+        CSelection newSelection(dcs.result.Get(), newColor.Get());
+        BitBlt(dcs.result.Get(), 0, 0, width, height, dcs.source.Get(), 0, 0, SRCCOPY);
+        // Black is where the mask lets the background through.
+        const DcPixels pixels{dcs.result.Get()};
         FilterPixels(pixels, pixels, size, filter, true);
     }
 
     ICONINFO grayedIconInfo = {};
     grayedIconInfo.fIcon = TRUE;
-    grayedIconInfo.hbmMask = sourceMask.get();
-    grayedIconInfo.hbmColor = newColor.get();
+    grayedIconInfo.hbmMask = sourceMask.Get();
+    grayedIconInfo.hbmColor = newColor.Get();
     return CreateIconIndirect(&grayedIconInfo);
 }

@@ -1,5 +1,4 @@
-#ifndef DRAVLIN_IMAGEBUTTON_IMAGEFILTERS_H
-#define DRAVLIN_IMAGEBUTTON_IMAGEFILTERS_H
+#pragma once
 
 #include <windows.h>
 
@@ -9,5 +8,3 @@ COLORREF LightenColor(COLORREF color);
 COLORREF GrayColor(COLORREF color);
 HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter);
 HICON MakeFilteredIcon(HICON source, ColorFilter filter);
-
-#endif

@@ -1,11 +1,10 @@
-#ifndef DRAVLIN_IMAGEBUTTON_IMAGEKIND_H
-#define DRAVLIN_IMAGEBUTTON_IMAGEKIND_H
+#pragma once
 
 #include <windows.h>
 
 #include "imagebutton/ImageFilters.h"
 
-/* How one kind of image (bitmap or icon) is made and destroyed. */
+// How one kind of image (bitmap or icon) is made and destroyed.
 template <typename Handle>
 struct ImageKind;
 
@@ -23,7 +22,7 @@ struct ImageKind<HICON>
     static HICON Filter(HICON h, ColorFilter f) { return MakeFilteredIcon(h, f); }
 };
 
-/* Destroys each handle once: the plug-in gives one bitmap as normal and disabled image. */
+// Destroys each handle once: the plug-in gives one bitmap as normal and disabled image.
 template <typename Handle, size_t N>
 void DestroyDistinct(const Handle (&handles)[N])
 {
@@ -38,10 +37,8 @@ void DestroyDistinct(const Handle (&handles)[N])
     }
 }
 
-/* Only the low 16 bits of a resource id name the resource. */
+// Only the low 16 bits of a resource id name the resource.
 inline LPCSTR MakeResourceName(int id)
 {
     return MAKEINTRESOURCEA(static_cast<WORD>(id & 0xFFFF));
 }
-
-#endif

@@ -2,8 +2,8 @@
 
 namespace {
 
-/* The x87 unit keeps more than double precision in its registers; a stored double has exactly
-   double precision, so that white stays white instead of truncating from 254.999... */
+// The x87 unit keeps more than double precision in its registers; a stored double has exactly
+// double precision, so that white stays white instead of truncating from 254.999...
 double Rounded(double value)
 {
     volatile double stored = value;

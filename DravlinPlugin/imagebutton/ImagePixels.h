@@ -1,5 +1,4 @@
-#ifndef DRAVLIN_IMAGEBUTTON_IMAGEPIXELS_H
-#define DRAVLIN_IMAGEBUTTON_IMAGEPIXELS_H
+#pragma once
 // The image filters' pixel arithmetic over plain colour values (0x00BBGGRR, the system's colour
 // layout): the filters apply it through device contexts, and it builds without the system for the
 // sanitizer and fuzz runs.
@@ -33,5 +32,3 @@ void FilterPixels(Target& target, const Source& source, ImageSize size, Filter f
         }
     }
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DRAVLIN_IMAGEBUTTON_THEMELIBRARY_H
-#define DRAVLIN_IMAGEBUTTON_THEMELIBRARY_H
+#pragma once
 
 #include <windows.h>
 #include <uxtheme.h>
@@ -30,5 +29,3 @@ extern ThemeLibrary themeLibrary;
 BOOL LoadThemeLibrary();
 void UnloadThemeLibrary();
 BOOL IsThemeLibraryLoaded();
-
-#endif

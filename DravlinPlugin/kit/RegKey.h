@@ -1,15 +1,12 @@
 #pragma once
 #include <windows.h>
 
+#include "win32/Holder.h"
+
 // Owns one open registry key; closed when the holder goes.
-class CRegKeyHolder
+class CRegKeyHolder : public CHolder<RegKeyTraits>
 {
 public:
-    CRegKeyHolder() = default;
-    CRegKeyHolder(const CRegKeyHolder&) = delete;
-    CRegKeyHolder& operator=(const CRegKeyHolder&) = delete;
-    ~CRegKeyHolder() { Close(); }
-
     LONG Open(HKEY hkeyParent, LPCSTR pszSubKey, REGSAM samDesired)
     {
         return Take([&](HKEY* phkey) { return ::RegOpenKeyExA(hkeyParent, pszSubKey, 0, samDesired, phkey); });
@@ -30,26 +27,19 @@ public:
             return ::RegCreateKeyExW(hkeyParent, pszSubKey, 0, nullptr, 0, samDesired, nullptr, phkey, nullptr);
         });
     }
-    void Close()
-    {
-        if (m_hkey)
-            ::RegCloseKey(m_hkey);
-        m_hkey = nullptr;
-    }
-    operator HKEY() const { return m_hkey; }
+    void Close() { Reset(); }
+    operator HKEY() const { return Get(); }
 
 private:
     // Closes what is held, then holds the key that pfnOpen opens, if it opens one.
     template <typename TOpen>
     LONG Take(TOpen pfnOpen)
     {
-        Close();
+        Reset();
         HKEY hkey = nullptr;
         LONG lStatus = pfnOpen(&hkey);
         if (lStatus == ERROR_SUCCESS)
-            m_hkey = hkey;
+            Reset(hkey);
         return lStatus;
     }
-
-    HKEY m_hkey = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "kit/ComPtr.h"
 #include "kit/Convert.h"
+#include "launch/ArgumentQuote.h"
 #include "launch/InstallationLookup.h"
 
 namespace {
@@ -53,4 +54,29 @@ bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArgu
         return false;
     HINSTANCE hInstance = ::ShellExecuteA(nullptr, "open", pszProgram, pszArguments, nullptr, nShowCmd);
     return reinterpret_cast<INT_PTR>(hInstance) > 32;
+}
+
+void LaunchCompanion(IWMPCore* pCore, HWND hwndOwner, LPCWSTR pszProgramName, int nShowCmd,
+                     ArgumentsAfterFile pfnAfterFile)
+{
+    CComBSTR st;
+    if (!GetCurrentSourceURL(pCore, st))
+        return;
+
+    char szAfterFile[1024] = "";
+    if (pfnAfterFile && !pfnAfterFile(pCore, szAfterFile, sizeof szAfterFile))
+        return;
+
+    CComBSTR bstrProgramName(pszProgramName);
+    CComBSTR bstrInstallationDir;
+    if (!bstrProgramName || !LookUpCompanionProgram(hwndOwner, bstrProgramName, bstrInstallationDir))
+        return;
+
+    CComBSTR bstrArguments;
+    if (FAILED(AppendQuotedArgument(bstrArguments, st)))
+        return;
+    if (pfnAfterFile && FAILED(bstrArguments.AppendA(szAfterFile)))
+        return;
+
+    StartCompanionProgram(bstrInstallationDir, bstrArguments, nShowCmd);
 }

@@ -18,3 +18,13 @@ bool LookUpCompanionProgram(HWND hwndOwner, const CComBSTR& bstrProgramName, CCo
 // when the shell would read that form back as other text: the quoting made on the wide string
 // holds for what the program receives.
 bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArguments, int nShowCmd);
+
+// Writes the arguments that follow the file into a buffer of cb bytes; false: nothing is started.
+using ArgumentsAfterFile = bool (*)(IWMPCore* pCore, char* pszArguments, size_t cb);
+
+// The launch both commands make: the current file's URL; the arguments after it, when
+// pfnAfterFile is given, read from the core before the lookup may show its box; the program
+// pszProgramName (a backslash and the file name) in the installation directory; the quoted URL
+// and those arguments; the start with nShowCmd.
+void LaunchCompanion(IWMPCore* pCore, HWND hwndOwner, LPCWSTR pszProgramName, int nShowCmd,
+                     ArgumentsAfterFile pfnAfterFile = nullptr);

@@ -1,7 +1,6 @@
 #include "launch/Launch.h"
 
 #include "kit/ComPtr.h"
-#include "launch/ArgumentQuote.h"
 #include "launch/CompanionLaunch.h"
 #include "launch/PositionFraction.h"
 
@@ -25,29 +24,18 @@ void ReadPlayback(IWMPCore* pCore, double& pos, double& duration) // NOLINT(bugp
         duration = 0.0;
 }
 
+// The playback position as a fraction of the duration, the arguments after the file.
+bool PlaybackFraction(IWMPCore* pCore, char* pszArguments, size_t cb)
+{
+    double pos = 0.0;
+    double duration = 0.0;
+    ReadPlayback(pCore, pos, duration);
+    return FormatPositionFraction(pos, duration, pszArguments, cb);
+}
+
 } // namespace
 
 void LaunchPrint(IWMPCore* pCore, HWND hwndOwner)
 {
-    CComBSTR st;
-    if (!GetCurrentSourceURL(pCore, st))
-        return;
-
-    double pos = 0.0;
-    double duration = 0.0;
-    ReadPlayback(pCore, pos, duration);
-    char arguments[1024];
-    if (!FormatPositionFraction(pos, duration, arguments, sizeof arguments))
-        return;
-
-    CComBSTR bstrPrinterName(L"\\Pictavo.exe");
-    CComBSTR bstrInstallationDir;
-    if (!bstrPrinterName || !LookUpCompanionProgram(hwndOwner, bstrPrinterName, bstrInstallationDir))
-        return;
-
-    CComBSTR bstrArguments;
-    if (FAILED(AppendQuotedArgument(bstrArguments, st)) || FAILED(bstrArguments.AppendA(arguments)))
-        return;
-
-    StartCompanionProgram(bstrInstallationDir, bstrArguments, SW_HIDE);
+    LaunchCompanion(pCore, hwndOwner, L"\\Pictavo.exe", SW_HIDE, PlaybackFraction);
 }

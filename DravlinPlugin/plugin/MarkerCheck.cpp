@@ -1,4 +1,5 @@
 #include "MarkerCheck.h"
+#include "MarkerReadSettings.h"
 
 #include <io.h>
 #include <stdint.h>

@@ -22,7 +22,7 @@ public:
         events.FireOpenStateChange(wmposMediaChanging);
         events.FirePlayStateChange(wmppsTransitioning);
         m_core.SetCurrentMedia(media);
-        m_core.controls.dCurrentPosition = 0.0;
+        m_core.controls.position.value = 0.0;
         events.FireMediaChange(media);
         events.FireCurrentItemChange(media);
         ++m_changes;
@@ -31,7 +31,7 @@ public:
         return S_OK;
     }
 
-    void SetPosition(double seconds) override { m_core.controls.dCurrentPosition = seconds; }
+    void SetPosition(double seconds) override { m_core.controls.position.value = seconds; }
     int ItemChanges() const override { return m_changes; }
 
     long HeldReferences() const override
@@ -47,7 +47,7 @@ private:
     {
         auto& slot = m_media[path];
         if (!slot) slot = std::make_unique<CFakeMedia>(path, durationSeconds);
-        slot->dDuration = durationSeconds;
+        slot->duration.value = durationSeconds;
         return slot.get();
     }
 

@@ -2,12 +2,10 @@
 
 HRESULT STDMETHODCALLTYPE CFakeControls::get_currentPosition(double* pdCurrentPosition)
 {
-    ++cGetCurrentPosition;
-    return FakeAnswerDouble(answerCurrentPosition, hrFailure, dCurrentPosition, pdCurrentPosition);
+    return position.Answer(pdCurrentPosition);
 }
 
 HRESULT STDMETHODCALLTYPE CFakeControls::currentItem(IWMPMedia** ppIWMPMedia)
 {
-    ++cCurrentItem;
-    return FakeAnswerPointer(answerCurrentItem, hrFailure, pCurrentItem, ppIWMPMedia);
+    return item.Answer(ppIWMPMedia);
 }

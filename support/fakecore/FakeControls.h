@@ -7,15 +7,8 @@
 class CFakeControls : public CFakeDispatch<IWMPControls>
 {
 public:
-    double dCurrentPosition = 0.0;
-    CFakeMedia* pCurrentItem = nullptr; // not counted; CFakeCore::SetCurrentMedia sets it too
-
-    FakeAnswer answerCurrentPosition = FakeAnswer::Value;
-    FakeAnswer answerCurrentItem = FakeAnswer::Value;
-    HRESULT hrFailure = E_FAIL;
-
-    int cGetCurrentPosition = 0;
-    int cCurrentItem = 0;
+    CFakeGetter<double> position;  // get_currentPosition
+    CFakeGetter<CFakeMedia*> item; // currentItem; not counted, CFakeCore::SetCurrentMedia sets it too
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return QueryOwn(riid, ppv); }
 

@@ -3,7 +3,7 @@
 void CFakeCore::SetCurrentMedia(CFakeMedia* pMedia)
 {
     m_pCurrentMedia = pMedia;
-    controls.pCurrentItem = pMedia;
+    controls.item.value = pMedia;
 }
 
 HRESULT STDMETHODCALLTYPE CFakeCore::QueryInterface(REFIID riid, void** ppv)

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <string>
+
 enum class FakeAnswer {
     Value,   // S_OK and the configured value
     Empty,   // pointer getters: S_OK with null; double getters: S_FALSE, out not written
@@ -92,3 +94,35 @@ inline HRESULT FakeAnswerDouble(FakeAnswer answer, HRESULT hrFailure, double dVa
     *pdOut = dValue;
     return S_OK;
 }
+
+inline HRESULT FakeAnswerInto(FakeAnswer answer, HRESULT hrFailure, const std::wstring& strValue, BSTR* pbstrOut)
+{
+    return FakeAnswerString(answer, hrFailure, strValue.data(), static_cast<UINT>(strValue.size()), pbstrOut);
+}
+inline HRESULT FakeAnswerInto(FakeAnswer answer, HRESULT hrFailure, double dValue, double* pdOut)
+{
+    return FakeAnswerDouble(answer, hrFailure, dValue, pdOut);
+}
+template <class TOut, class TValue>
+HRESULT FakeAnswerInto(FakeAnswer answer, HRESULT hrFailure, TValue* pValue, TOut** ppOut)
+{
+    return FakeAnswerPointer(answer, hrFailure, pValue, ppOut);
+}
+
+// One getter of a fake: the value it answers, how it answers, the code of a failure and how often
+// it was called.
+template <class T>
+struct CFakeGetter
+{
+    T value{};
+    FakeAnswer answer = FakeAnswer::Value;
+    HRESULT hrFailure = E_FAIL;
+    int cCalls = 0;
+
+    template <class TOut>
+    HRESULT Answer(TOut* pOut)
+    {
+        ++cCalls;
+        return FakeAnswerInto(answer, hrFailure, value, pOut);
+    }
+};

@@ -100,148 +100,61 @@ bool CFakeEventPoint::FireCurrentItemChange(IDispatch* pMedia)
     return true;
 }
 
+// What FireSlot calls: slot N of the interface is entry N - 1, with zero or null arguments.
+using SlotCall = void (*)(IWMPEvents*);
+const SlotCall kSlotCalls[] = {
+    [](IWMPEvents* p) { p->OpenStateChange(0); },
+    [](IWMPEvents* p) { p->PlayStateChange(0); },
+    [](IWMPEvents* p) { p->AudioLanguageChange(0); },
+    [](IWMPEvents* p) { p->StatusChange(); },
+    [](IWMPEvents* p) { p->ScriptCommand(nullptr, nullptr); },
+    [](IWMPEvents* p) { p->NewStream(); },
+    [](IWMPEvents* p) { p->Disconnect(0); },
+    [](IWMPEvents* p) { p->Buffering(VARIANT_FALSE); },
+    [](IWMPEvents* p) { p->Error(); },
+    [](IWMPEvents* p) { p->Warning(0, 0, nullptr); },
+    [](IWMPEvents* p) { p->EndOfStream(0); },
+    [](IWMPEvents* p) { p->PositionChange(0.0, 0.0); },
+    [](IWMPEvents* p) { p->MarkerHit(0); },
+    [](IWMPEvents* p) { p->DurationUnitChange(0); },
+    [](IWMPEvents* p) { p->CdromMediaChange(0); },
+    [](IWMPEvents* p) { p->PlaylistChange(nullptr, wmplcUnknown); },
+    [](IWMPEvents* p) { p->CurrentPlaylistChange(wmplcUnknown); },
+    [](IWMPEvents* p) { p->CurrentPlaylistItemAvailable(nullptr); },
+    [](IWMPEvents* p) { p->MediaChange(nullptr); },
+    [](IWMPEvents* p) { p->CurrentMediaItemAvailable(nullptr); },
+    [](IWMPEvents* p) { p->CurrentItemChange(nullptr); },
+    [](IWMPEvents* p) { p->MediaCollectionChange(); },
+    [](IWMPEvents* p) { p->MediaCollectionAttributeStringAdded(nullptr, nullptr); },
+    [](IWMPEvents* p) { p->MediaCollectionAttributeStringRemoved(nullptr, nullptr); },
+    [](IWMPEvents* p) { p->MediaCollectionAttributeStringChanged(nullptr, nullptr, nullptr); },
+    [](IWMPEvents* p) { p->PlaylistCollectionChange(); },
+    [](IWMPEvents* p) { p->PlaylistCollectionPlaylistAdded(nullptr); },
+    [](IWMPEvents* p) { p->PlaylistCollectionPlaylistRemoved(nullptr); },
+    [](IWMPEvents* p) { p->PlaylistCollectionPlaylistSetAsDeleted(nullptr, VARIANT_FALSE); },
+    [](IWMPEvents* p) { p->ModeChange(nullptr, VARIANT_FALSE); },
+    [](IWMPEvents* p) { p->MediaError(nullptr); },
+    [](IWMPEvents* p) { p->OpenPlaylistSwitch(nullptr); },
+    [](IWMPEvents* p) { p->DomainChange(nullptr); },
+    [](IWMPEvents* p) { p->SwitchedToPlayerApplication(); },
+    [](IWMPEvents* p) { p->SwitchedToControl(); },
+    [](IWMPEvents* p) { p->PlayerDockedStateChange(); },
+    [](IWMPEvents* p) { p->PlayerReconnect(); },
+    [](IWMPEvents* p) { p->Click(0, 0, 0, 0); },
+    [](IWMPEvents* p) { p->DoubleClick(0, 0, 0, 0); },
+    [](IWMPEvents* p) { p->KeyDown(0, 0); },
+    [](IWMPEvents* p) { p->KeyPress(0); },
+    [](IWMPEvents* p) { p->KeyUp(0, 0); },
+    [](IWMPEvents* p) { p->MouseDown(0, 0, 0, 0); },
+    [](IWMPEvents* p) { p->MouseMove(0, 0, 0, 0); },
+    [](IWMPEvents* p) { p->MouseUp(0, 0, 0, 0); },
+};
+
 bool CFakeEventPoint::FireSlot(int iSlot)
 {
     IWMPEvents* p = Sink();
-    if (!p)
+    if (!p || iSlot < 1 || iSlot > static_cast<int>(ARRAYSIZE(kSlotCalls)))
         return false;
-    switch (iSlot) {
-    case 1:
-        p->OpenStateChange(0);
-        return true;
-    case 2:
-        p->PlayStateChange(0);
-        return true;
-    case 3:
-        p->AudioLanguageChange(0);
-        return true;
-    case 4:
-        p->StatusChange();
-        return true;
-    case 5:
-        p->ScriptCommand(nullptr, nullptr);
-        return true;
-    case 6:
-        p->NewStream();
-        return true;
-    case 7:
-        p->Disconnect(0);
-        return true;
-    case 8:
-        p->Buffering(VARIANT_FALSE);
-        return true;
-    case 9:
-        p->Error();
-        return true;
-    case 10:
-        p->Warning(0, 0, nullptr);
-        return true;
-    case 11:
-        p->EndOfStream(0);
-        return true;
-    case 12:
-        p->PositionChange(0.0, 0.0);
-        return true;
-    case 13:
-        p->MarkerHit(0);
-        return true;
-    case 14:
-        p->DurationUnitChange(0);
-        return true;
-    case 15:
-        p->CdromMediaChange(0);
-        return true;
-    case 16:
-        p->PlaylistChange(nullptr, wmplcUnknown);
-        return true;
-    case 17:
-        p->CurrentPlaylistChange(wmplcUnknown);
-        return true;
-    case 18:
-        p->CurrentPlaylistItemAvailable(nullptr);
-        return true;
-    case 19:
-        p->MediaChange(nullptr);
-        return true;
-    case 20:
-        p->CurrentMediaItemAvailable(nullptr);
-        return true;
-    case 21:
-        p->CurrentItemChange(nullptr);
-        return true;
-    case 22:
-        p->MediaCollectionChange();
-        return true;
-    case 23:
-        p->MediaCollectionAttributeStringAdded(nullptr, nullptr);
-        return true;
-    case 24:
-        p->MediaCollectionAttributeStringRemoved(nullptr, nullptr);
-        return true;
-    case 25:
-        p->MediaCollectionAttributeStringChanged(nullptr, nullptr, nullptr);
-        return true;
-    case 26:
-        p->PlaylistCollectionChange();
-        return true;
-    case 27:
-        p->PlaylistCollectionPlaylistAdded(nullptr);
-        return true;
-    case 28:
-        p->PlaylistCollectionPlaylistRemoved(nullptr);
-        return true;
-    case 29:
-        p->PlaylistCollectionPlaylistSetAsDeleted(nullptr, VARIANT_FALSE);
-        return true;
-    case 30:
-        p->ModeChange(nullptr, VARIANT_FALSE);
-        return true;
-    case 31:
-        p->MediaError(nullptr);
-        return true;
-    case 32:
-        p->OpenPlaylistSwitch(nullptr);
-        return true;
-    case 33:
-        p->DomainChange(nullptr);
-        return true;
-    case 34:
-        p->SwitchedToPlayerApplication();
-        return true;
-    case 35:
-        p->SwitchedToControl();
-        return true;
-    case 36:
-        p->PlayerDockedStateChange();
-        return true;
-    case 37:
-        p->PlayerReconnect();
-        return true;
-    case 38:
-        p->Click(0, 0, 0, 0);
-        return true;
-    case 39:
-        p->DoubleClick(0, 0, 0, 0);
-        return true;
-    case 40:
-        p->KeyDown(0, 0);
-        return true;
-    case 41:
-        p->KeyPress(0);
-        return true;
-    case 42:
-        p->KeyUp(0, 0);
-        return true;
-    case 43:
-        p->MouseDown(0, 0, 0, 0);
-        return true;
-    case 44:
-        p->MouseMove(0, 0, 0, 0);
-        return true;
-    case 45:
-        p->MouseUp(0, 0, 0, 0);
-        return true;
-    default:
-        return false;
-    }
+    kSlotCalls[iSlot - 1](p);
+    return true;
 }

@@ -2,13 +2,10 @@
 
 HRESULT STDMETHODCALLTYPE CFakeMedia::get_sourceURL(BSTR* pbstrSourceURL)
 {
-    ++cGetSourceURL;
-    return FakeAnswerString(answerSourceURL, hrFailure, strSourceURL.data(), static_cast<UINT>(strSourceURL.size()),
-                            pbstrSourceURL);
+    return sourceURL.Answer(pbstrSourceURL);
 }
 
 HRESULT STDMETHODCALLTYPE CFakeMedia::get_duration(double* pDuration)
 {
-    ++cGetDuration;
-    return FakeAnswerDouble(answerDuration, hrFailure, dDuration, pDuration);
+    return duration.Answer(pDuration);
 }

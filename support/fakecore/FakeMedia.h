@@ -8,17 +8,13 @@ class CFakeMedia : public CFakeDispatch<IWMPMedia>
 {
 public:
     explicit CFakeMedia(std::wstring strSourceURL = L"", double dDuration = 0.0)
-        : strSourceURL(std::move(strSourceURL)), dDuration(dDuration) {}
+    {
+        sourceURL.value = std::move(strSourceURL);
+        duration.value = dDuration;
+    }
 
-    std::wstring strSourceURL;
-    double dDuration;
-
-    FakeAnswer answerSourceURL = FakeAnswer::Value; // Empty: S_OK with a null BSTR
-    FakeAnswer answerDuration = FakeAnswer::Value;
-    HRESULT hrFailure = E_FAIL;
-
-    int cGetSourceURL = 0;
-    int cGetDuration = 0;
+    CFakeGetter<std::wstring> sourceURL; // get_sourceURL; Empty: S_OK with a null BSTR
+    CFakeGetter<double> duration;        // get_duration
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return QueryOwn(riid, ppv); }
 

@@ -7,10 +7,6 @@
 
 #include "win32/Holder.h"
 
-struct RegKeyTraits : NullEmptyTraits<HKEY>
-{
-    static void Free(HKEY hkey) { RegCloseKey(hkey); }
-};
 using CRegKey = CHolder<RegKeyTraits>;
 
 // The key opened, or an empty holder (RegOpenKeyExW's status in *plStatus when asked).

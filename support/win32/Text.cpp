@@ -12,6 +12,18 @@ std::string Utf8(const std::wstring& strText)
     return strOut;
 }
 
+std::string Narrow(const std::wstring& strText, unsigned codePage, unsigned long dwFlags)
+{
+    if (strText.empty())
+        return {};
+    int cb = WideCharToMultiByte(codePage, dwFlags, strText.c_str(), static_cast<int>(strText.size()), nullptr, 0,
+                                 nullptr, nullptr);
+    std::string strOut(static_cast<size_t>(cb), '\0');
+    WideCharToMultiByte(codePage, dwFlags, strText.c_str(), static_cast<int>(strText.size()), &strOut[0], cb, nullptr,
+                        nullptr);
+    return strOut;
+}
+
 std::wstring Wide(const std::string& strText)
 {
     if (strText.empty())

@@ -14,6 +14,7 @@
 // Exit code: 0 when every step worked, 1 when one failed, 2 for bad arguments.
 #include "DriverWindows.h"
 #include "Steps.h"
+#include "win32/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,16 +42,6 @@ int Usage()
         "       STEP: click:I key:I move:I size:I wait:MS (I: window index); none: read steps from stdin\n",
         stderr);
     return 2;
-}
-
-std::string Utf8(const std::wstring& wsz)
-{
-    int cb = WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (cb <= 1)
-        return std::string();
-    std::string sz(cb - 1, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wsz.c_str(), -1, &sz[0], cb, nullptr, nullptr);
-    return sz;
 }
 
 bool ParseNumber(const wchar_t* wsz, long nMin, long nMax, long* pn)

@@ -3,6 +3,7 @@
 // loaded, so that its item-change count starts at zero in this test.
 #include "E2eSupport.h"
 #include "Player.h"
+#include "pluginlibrary/PaneCommands.h"
 #include "win32/Com.h"
 
 #include <gtest/gtest.h>

@@ -29,7 +29,7 @@ TEST_P(ReplyAcrossItemChanges, OnlyThe1st5th9thChangeJudgesTheNewItem)
     Player player;
     ASSERT_EQ(S_OK, player.Start(Options()));
     HWND reply = player.ReplyButton();
-    HWND print = GetDlgItem(player.FirstPane(), 2000);
+    HWND print = GetDlgItem(player.FirstPane(), kPrintId);
     ASSERT_NE(nullptr, reply) << "no Reply button (id 2001) in the pane";
     ASSERT_NE(nullptr, print) << "no Print button (id 2000) in the pane";
     EXPECT_FALSE(ReplyVisible(reply)) << "Reply before any item is current";

@@ -82,8 +82,8 @@ TEST_F(Soak, TwoHundredPluginLivesGiveBackEveryWindowGdiObjectAndReference)
         ASSERT_EQ(S_OK, slot.Attach(m_core->Core())) << "cycle " << cycle;
         ASSERT_EQ(S_OK, slot.OpenPane(m_parent.Get())) << "cycle " << cycle;
         HWND pane = slot.Pane();
-        HWND reply = GetDlgItem(pane, 2001);
-        HWND print = GetDlgItem(pane, 2000);
+        HWND reply = GetDlgItem(pane, kReplyId);
+        HWND print = GetDlgItem(pane, kPrintId);
         UpdateWindow(m_parent.Get());
         PumpFor(0);
         if (!ReplyVisible(reply)) ++notShown, fail(cycle, "Reply not shown by Create for the marked item");
@@ -122,7 +122,7 @@ TEST_F(Soak, AThousandItemChangesKeepJudgingEveryFourthAndLeakNothing)
     ASSERT_EQ(S_OK, slot.Attach(m_core->Core()));
     ASSERT_EQ(S_OK, slot.OpenPane(m_parent.Get()));
     HWND pane = slot.Pane();
-    HWND reply = GetDlgItem(pane, 2001);
+    HWND reply = GetDlgItem(pane, kReplyId);
     std::vector<HGDIOBJ> paneObjects = m_watch.Take();
 
     const int kChanges = 1000;

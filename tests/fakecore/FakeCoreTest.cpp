@@ -88,7 +88,7 @@ TEST(FakeCore, CurrentMediaIsCountedAndUrlIsAFreshString)
     spMedia.Reset();
     EXPECT_EQ(0, media.RefCount());
     EXPECT_EQ(1, core.cGetCurrentMedia);
-    EXPECT_EQ(2, media.cGetSourceURL);
+    EXPECT_EQ(2, media.sourceURL.cCalls);
 }
 
 TEST(FakeCore, AnswersFollowTheKnobs)
@@ -107,12 +107,12 @@ TEST(FakeCore, AnswersFollowTheKnobs)
     EXPECT_EQ(0, media.RefCount());
 
     double d = -1.0;
-    core.controls.answerCurrentPosition = FakeAnswer::Empty;
+    core.controls.position.answer = FakeAnswer::Empty;
     EXPECT_EQ(S_FALSE, core.controls.get_currentPosition(&d));
     EXPECT_EQ(-1.0, d);
 
     BSTR bstr = nullptr;
-    media.answerSourceURL = FakeAnswer::Empty;
+    media.sourceURL.answer = FakeAnswer::Empty;
     EXPECT_EQ(S_OK, media.get_sourceURL(&bstr));
     EXPECT_EQ(nullptr, bstr);
 }

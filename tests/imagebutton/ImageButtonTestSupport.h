@@ -1,7 +1,6 @@
 // Small fixtures shared by the image button tests: a readable canvas, windows, images,
 // and a count of the images the module destroys.
-#ifndef DRAVLIN_TESTS_IMAGEBUTTON_SUPPORT_H
-#define DRAVLIN_TESTS_IMAGEBUTTON_SUPPORT_H
+#pragma once
 
 #include <windows.h>
 
@@ -114,5 +113,3 @@ private:
 std::string Describe(COLORREF c);
 
 } // namespace ibtest
-
-#endif

@@ -5,6 +5,7 @@
 
 #include "ImageButtonTestSupport.h"
 #include "PluginLibrary.h"
+#include "pluginlibrary/PaneCommands.h"
 
 using namespace ibtest;
 
@@ -25,7 +26,7 @@ protected:
                                    GetModuleHandleA(nullptr), nullptr));
         ASSERT_NE(host.Get(), nullptr);
         ASSERT_EQ(plugin->Create(host.Get(), &pane), S_OK);
-        reply = GetDlgItem(pane, 2001);
+        reply = GetDlgItem(pane, kReplyId);
         ASSERT_NE(reply, nullptr);
     }
 
@@ -42,12 +43,12 @@ protected:
     {
         DRAWITEMSTRUCT dis = {};
         dis.CtlType = ODT_BUTTON;
-        dis.CtlID = 2001;
+        dis.CtlID = kReplyId;
         dis.itemAction = ODA_DRAWENTIRE;
         dis.hwndItem = reply;
         dis.hDC = canvas.dc();
         dis.rcItem = RECT{0, 0, 150, 108};
-        SendMessageA(pane, WM_DRAWITEM, 2001, reinterpret_cast<LPARAM>(&dis));
+        SendMessageA(pane, WM_DRAWITEM, kReplyId, reinterpret_cast<LPARAM>(&dis));
         GdiFlush();
         return dis;
     }

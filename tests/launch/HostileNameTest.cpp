@@ -74,7 +74,7 @@ TEST_P(HostileNameTest, StartsWithTheNameAsItselfOrNotAtAll)
         << " the name";
     registry.Install("2.0", MakeInstallation(L"Vistrel"));
     SetMedia(url, 120.0);
-    core.controls.dCurrentPosition = 30.0;
+    core.controls.position.value = 30.0;
 
     MessageBoxCatcher catcher;
     {

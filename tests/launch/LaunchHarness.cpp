@@ -259,8 +259,8 @@ LRESULT LaunchTest::Command(UINT id, WORD code)
 
 void LaunchTest::SetMedia(const std::wstring& url, double duration)
 {
-    media.strSourceURL = url;
-    media.dDuration = duration;
+    media.sourceURL.value = url;
+    media.duration.value = duration;
     core.SetCurrentMedia(&media);
 }
 

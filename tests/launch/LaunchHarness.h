@@ -17,10 +17,8 @@
 #include "win32/Holder.h"
 #include "win32/Registry.h"
 #include "win32/TempFolder.h"
+#include "pluginlibrary/PaneCommands.h"
 #include "win32/Text.h"
-
-const UINT kPrintId = 2000;
-const UINT kReplyId = 2001;
 
 // Bytes of a wide string in the system ANSI code page; false if any character has no exact form.
 bool ToAnsi(const std::wstring& text, std::string& ansi);

@@ -13,7 +13,7 @@ TEST_F(LaunchTest, PrintStartsPictavoHiddenWithFileAndFraction)
     std::wstring directory = MakeInstallation(L"Vistrel");
     registry.Install("2.0", directory);
     SetMedia(L"D:\\Media\\talk.wmv", 120.0);
-    core.controls.dCurrentPosition = 30.0;
+    core.controls.position.value = 30.0;
 
     MessageBoxCatcher catcher;
     EXPECT_EQ(0, Command(kPrintId));
@@ -59,17 +59,17 @@ const FractionCase kFractionCases[] = {
     {"NaNPosition", kNaN, 120.0, L"0.000000", Nothing},
     {"NegativeZeroPosition", -0.0, 120.0, L"0.000000", Nothing},
     {"PositionFails", 30.0, 120.0, L"0.000000",
-     [](CFakeCore& core, CFakeMedia&) { core.controls.answerCurrentPosition = FakeAnswer::Failure; }},
+     [](CFakeCore& core, CFakeMedia&) { core.controls.position.answer = FakeAnswer::Failure; }},
     {"PositionNotGiven", 30.0, 120.0, L"0.000000",
-     [](CFakeCore& core, CFakeMedia&) { core.controls.answerCurrentPosition = FakeAnswer::Empty; }},
+     [](CFakeCore& core, CFakeMedia&) { core.controls.position.answer = FakeAnswer::Empty; }},
     {"DurationFails", 30.0, 120.0, L"0.000000",
-     [](CFakeCore&, CFakeMedia& media) { media.answerDuration = FakeAnswer::Failure; }},
+     [](CFakeCore&, CFakeMedia& media) { media.duration.answer = FakeAnswer::Failure; }},
     {"DurationNotGiven", 30.0, 120.0, L"0.000000",
-     [](CFakeCore&, CFakeMedia& media) { media.answerDuration = FakeAnswer::Empty; }},
+     [](CFakeCore&, CFakeMedia& media) { media.duration.answer = FakeAnswer::Empty; }},
     {"NoCurrentItem", 30.0, 120.0, L"0.000000",
-     [](CFakeCore& core, CFakeMedia&) { core.controls.answerCurrentItem = FakeAnswer::Empty; }},
+     [](CFakeCore& core, CFakeMedia&) { core.controls.item.answer = FakeAnswer::Empty; }},
     {"CurrentItemFails", 30.0, 120.0, L"0.000000",
-     [](CFakeCore& core, CFakeMedia&) { core.controls.answerCurrentItem = FakeAnswer::Failure; }},
+     [](CFakeCore& core, CFakeMedia&) { core.controls.item.answer = FakeAnswer::Failure; }},
     {"NoControls", 30.0, 120.0, L"0.000000",
      [](CFakeCore& core, CFakeMedia&) { core.answerControls = FakeAnswer::Empty; }},
     {"ControlsFail", 30.0, 120.0, L"0.000000",
@@ -87,7 +87,7 @@ TEST_P(PrintFractionTest, PassesTheFractionBetweenBlanks)
     const FractionCase& c = GetParam();
     registry.Install("2.0", MakeInstallation(L"Vistrel"));
     SetMedia(L"D:\\Media\\talk.wmv", c.duration);
-    core.controls.dCurrentPosition = c.pos;
+    core.controls.position.value = c.pos;
     c.arrange(core, media);
 
     Command(kPrintId);
@@ -107,7 +107,7 @@ TEST_F(LaunchTest, PrintFractionIgnoresTheHostLocale)
 {
     registry.Install("2.0", MakeInstallation(L"Vistrel"));
     SetMedia(L"D:\\Media\\talk.wmv", 120.0);
-    core.controls.dCurrentPosition = 30.0;
+    core.controls.position.value = 30.0;
 
     // A host that formats numbers the German way: the runtime's own %f now writes a comma.
     ASSERT_NE(nullptr, std::setlocale(LC_ALL, "German_Germany.1252"));
@@ -128,12 +128,12 @@ TEST_F(LaunchTest, PrintReleasesWhatItAsksTheCoreFor)
     registry.Install("2.0", MakeInstallation(L"Vistrel"));
     LONG cMediaRefs = media.RefCount();
     LONG cControlsRefs = core.controls.RefCount();
-    int cGetDuration = media.cGetDuration;
+    int cGetDuration = media.duration.cCalls;
 
     Command(kPrintId);
 
     ASSERT_EQ(1u, WaitForStarts(1).size());
-    EXPECT_EQ(cGetDuration + 1, media.cGetDuration) << "the duration comes from the current item";
+    EXPECT_EQ(cGetDuration + 1, media.duration.cCalls) << "the duration comes from the current item";
     EXPECT_EQ(cMediaRefs, media.RefCount()) << "references to the media left behind";
     EXPECT_EQ(cControlsRefs, core.controls.RefCount()) << "references to the controls left behind";
 }
@@ -143,13 +143,13 @@ TEST_F(LaunchTest, PrintDurationComesFromTheControlsCurrentItem)
     registry.Install("2.0", MakeInstallation(L"Vistrel"));
     SetMedia(L"D:\\Media\\talk.wmv", 1000.0);
     CFakeMedia playing(L"D:\\Media\\other.wmv", 120.0);
-    core.controls.pCurrentItem = &playing;
-    core.controls.dCurrentPosition = 30.0;
+    core.controls.item.value = &playing;
+    core.controls.position.value = 30.0;
 
     Command(kPrintId);
 
     std::vector<StandinStart> starts = WaitForStarts(1);
-    core.controls.pCurrentItem = &media;
+    core.controls.item.value = &media;
     ASSERT_EQ(1u, starts.size());
     EXPECT_EQ(L"\"D:\\Media\\talk.wmv\" 0.250000 ", starts[0].Arguments());
     EXPECT_EQ(0, playing.RefCount()) << "references to the current item left behind";

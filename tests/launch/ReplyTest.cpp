@@ -111,13 +111,13 @@ TEST_F(LaunchTest, ReplyReleasesWhatItAsksTheCoreFor)
     LONG cMediaRefs = media.RefCount();
     LONG cCoreRefs = core.RefCount();
     int cGetCurrentMedia = core.cGetCurrentMedia;
-    int cGetSourceURL = media.cGetSourceURL;
+    int cGetSourceURL = media.sourceURL.cCalls;
 
     Command(kReplyId);
 
     ASSERT_EQ(1u, WaitForStarts(1).size());
     EXPECT_EQ(cGetCurrentMedia + 1, core.cGetCurrentMedia) << "the handler asks for the media once";
-    EXPECT_EQ(cGetSourceURL + 1, media.cGetSourceURL) << "source URL requests";
+    EXPECT_EQ(cGetSourceURL + 1, media.sourceURL.cCalls) << "source URL requests";
     EXPECT_EQ(cMediaRefs, media.RefCount()) << "references to the media left behind";
     EXPECT_EQ(cCoreRefs, core.RefCount()) << "references to the core left behind";
 }
@@ -146,10 +146,10 @@ const NoMediaCase kNoMediaCases[] = {
     {"CurrentMediaEmpty",
      [](LaunchTest&, CFakeCore& core, CFakeMedia&) { core.answerCurrentMedia = FakeAnswer::Empty; }},
     {"SourceUrlFails",
-     [](LaunchTest&, CFakeCore&, CFakeMedia& media) { media.answerSourceURL = FakeAnswer::Failure; }},
+     [](LaunchTest&, CFakeCore&, CFakeMedia& media) { media.sourceURL.answer = FakeAnswer::Failure; }},
     {"SourceUrlNull",
-     [](LaunchTest&, CFakeCore&, CFakeMedia& media) { media.answerSourceURL = FakeAnswer::Empty; }},
-    {"SourceUrlEmpty", [](LaunchTest&, CFakeCore&, CFakeMedia& media) { media.strSourceURL = L""; }},
+     [](LaunchTest&, CFakeCore&, CFakeMedia& media) { media.sourceURL.answer = FakeAnswer::Empty; }},
+    {"SourceUrlEmpty", [](LaunchTest&, CFakeCore&, CFakeMedia& media) { media.sourceURL.value = L""; }},
     {"CoreDetached",
      [](LaunchTest& test, CFakeCore&, CFakeMedia&) { static_cast<NoMediaTest&>(test).Detach(); }},
 };

@@ -6,6 +6,7 @@
 #include "ReadCases.h"
 #include "TempFiles.h"
 #include "plugin/MarkerCheck.h"
+#include "plugin/MarkerReadSettings.h"
 
 namespace {
 

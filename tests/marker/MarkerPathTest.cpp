@@ -8,6 +8,7 @@
 #include "TempFiles.h"
 #include "win32/ImportPatch.h"
 #include "plugin/MarkerCheck.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -172,13 +173,6 @@ std::vector<HostileNameCase> HostileNameCases()
     };
 }
 
-std::string Narrow(const std::wstring& str, DWORD dwFlags)
-{
-    char szPath[MAX_PATH * 2] = {};
-    WideCharToMultiByte(CP_THREAD_ACP, dwFlags, str.c_str(), -1, szPath, sizeof(szPath), nullptr, nullptr);
-    return szPath;
-}
-
 TEST(MarkerHostileNameTest, LookAlikesOfOtherFilesAreUnmarkedExactNamesAsBefore)
 {
     if (GetACP() != 1252)
@@ -195,7 +189,7 @@ TEST(MarkerHostileNameTest, LookAlikesOfOtherFilesAreUnmarkedExactNamesAsBefore)
         const std::wstring strUrl = dir.Path() + L"\\" + nameCase.strUrl;
         if (!nameCase.strLookAlike.empty()) {
             // The case shows the fault only if the platform's best fit really makes the look-alike.
-            ASSERT_EQ(Narrow(dir.Path() + L"\\" + nameCase.strLookAlike, 0), Narrow(strUrl, 0))
+            ASSERT_EQ(Narrow(dir.Path() + L"\\" + nameCase.strLookAlike, CP_THREAD_ACP), Narrow(strUrl, CP_THREAD_ACP))
                 << nameCase.pszName << ": the best-fit conversion does not give the look-alike";
         }
         EXPECT_EQ(nameCase.fExpected, CheckMarkedFile(strUrl.c_str()))

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/MarkerCheck.h"
+#include "plugin/MarkerReadSettings.h"
 
 constexpr size_t cbSmallFileBlock = 56 * 1024; // the block the check picks for files up to 32 MiB
 

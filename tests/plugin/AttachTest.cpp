@@ -85,7 +85,7 @@ TEST_F(AttachTest, FailedAttachmentKeepsTheCoreWithoutEvents)
         HWND hwndPane = nullptr;
         ASSERT_EQ(Plugin()->Create(m_window.Handle(), &hwndPane), S_OK) << c.pszName;
         EXPECT_EQ(core.cGetCurrentMedia, 1) << c.pszName << ": Create did not ask the kept core";
-        EXPECT_TRUE(IsShown(::GetDlgItem(hwndPane, c_idReply))) << c.pszName;
+        EXPECT_TRUE(IsShown(::GetDlgItem(hwndPane, kReplyId))) << c.pszName;
         EXPECT_EQ(Plugin()->Destroy(), S_OK);
 
         EXPECT_EQ(Plugin()->SetCore(nullptr), S_OK) << c.pszName;

@@ -37,17 +37,17 @@ TEST_F(EventsTest, OnlyEveryFourthItemChangeRefreshes)
 
 TEST_F(EventsTest, SkippedEventsKeepTheLastDecision)
 {
-    m_media.strSourceURL = m_strMarked;
+    m_media.sourceURL.value = m_strMarked;
     ASSERT_EQ(FireUntilRefresh(m_core), 4);
     ASSERT_TRUE(IsShown(Reply())) << "a marked file did not show Reply";
 
     // Two skipped events with an unmarked file newly current: Reply stays shown.
-    const int cURLReads = m_media.cGetSourceURL;
-    m_media.strSourceURL = m_strUnmarked;
+    const int cURLReads = m_media.sourceURL.cCalls;
+    m_media.sourceURL.value = m_strUnmarked;
     ASSERT_TRUE(m_core.eventPoint.FireCurrentItemChange());
     ASSERT_TRUE(m_core.eventPoint.FireCurrentItemChange());
     EXPECT_TRUE(IsShown(Reply())) << "a skipped event changed Reply";
-    EXPECT_EQ(m_media.cGetSourceURL, cURLReads) << "a skipped event read the URL";
+    EXPECT_EQ(m_media.sourceURL.cCalls, cURLReads) << "a skipped event read the URL";
 
     ASSERT_TRUE(m_core.eventPoint.FireCurrentItemChange());
     ASSERT_TRUE(m_core.eventPoint.FireCurrentItemChange());
@@ -102,7 +102,7 @@ TEST_F(EventsTest, CountedEventWhileDetachedHidesBothButtons)
 
 TEST_F(EventsTest, EveryOtherEventChangesNothing)
 {
-    m_media.strSourceURL = m_strMarked;
+    m_media.sourceURL.value = m_strMarked;
     ShowBoth();
     int cMediaBefore = m_core.cGetCurrentMedia;
     for (int iSlot = 1; iSlot <= 45; ++iSlot) {

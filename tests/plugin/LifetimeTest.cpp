@@ -9,14 +9,14 @@
 #include "FakeCore.h"
 #include "win32/Holder.h"
 #include "win32/Registry.h"
+#include "win32/Text.h"
 #include "PluginLibrary.h"
+#include "pluginlibrary/PaneCommands.h"
 
 namespace {
 
 const char c_szCaseSwitch[] = "--lifetime-case=";
 const DWORD c_dwChildTimeoutMs = 30000;
-const UINT c_idReply = 2001;
-const UINT c_idPrint = 2000;
 
 // ---- the child's side ------------------------------------------------------------------------
 
@@ -27,13 +27,6 @@ void Fail(const std::string& strWhat, const std::string& strExpected, const std:
     ++g_cFailures;
     std::printf("%s: expected %s, seen %s\n", strWhat.c_str(), strExpected.c_str(), strSeen.c_str());
     std::fflush(stdout);
-}
-
-std::string Narrow(const std::wstring& str)
-{
-    char szBuffer[512] = {};
-    ::WideCharToMultiByte(CP_UTF8, 0, str.c_str(), -1, szBuffer, sizeof(szBuffer) - 1, nullptr, nullptr);
-    return std::string("\"") + szBuffer + "\"";
 }
 
 void ExpectHr(const std::string& strWhat, HRESULT hrExpected, HRESULT hrSeen)
@@ -123,8 +116,8 @@ int ReleaseWithoutDestroy()
     if (!pPlugin)
         return g_cFailures;
     HWND hwndPane = CreatePane(pPlugin, world.parent.Handle(), "pane");
-    HWND hwndReply = ::GetDlgItem(hwndPane, c_idReply);
-    HWND hwndPrint = ::GetDlgItem(hwndPane, c_idPrint);
+    HWND hwndReply = ::GetDlgItem(hwndPane, kReplyId);
+    HWND hwndPrint = ::GetDlgItem(hwndPane, kPrintId);
     ULONG cRef = pPlugin->Release();
     if (cRef != 0)
         Fail("the count after the last Release", "0", std::to_string(cRef));
@@ -141,12 +134,12 @@ int CreateTwice()
     if (!pPlugin)
         return g_cFailures;
     HWND hwndFirst = CreatePane(pPlugin, world.parent.Handle(), "first pane");
-    HWND hwndFirstReply = ::GetDlgItem(hwndFirst, c_idReply);
+    HWND hwndFirstReply = ::GetDlgItem(hwndFirst, kReplyId);
     HWND hwndSecond = CreatePane(pPlugin, world.parent.Handle(), "second pane");
     ExpectWindow("the first pane after the second Create", hwndFirst, false);
     ExpectWindow("the first pane's Reply after the second Create", hwndFirstReply, false);
     ExpectWindow("the second pane", hwndSecond, true);
-    ExpectWindow("the second pane's Reply", ::GetDlgItem(hwndSecond, c_idReply), true);
+    ExpectWindow("the second pane's Reply", ::GetDlgItem(hwndSecond, kReplyId), true);
     int cPanes = 0;
     for (HWND hwnd = ::GetWindow(world.parent.Handle(), GW_CHILD); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT))
         ++cPanes;
@@ -225,7 +218,7 @@ int ShutDownWhileTheBoxIsUp(UINT idCommand, bool bDestroy)
         Fail("the command's message box", "\"Vistrel not installed\"", "no box");
         g_box.pPlugin->Release();
     } else if (g_box.strBoxText != L"Vistrel not installed") {
-        Fail("the command's message box", "\"Vistrel not installed\"", Narrow(g_box.strBoxText));
+        Fail("the command's message box", "\"Vistrel not installed\"", "\"" + Utf8(g_box.strBoxText) + "\"");
     }
     if (g_box.bUnloadedUnderTheBox) {
         Fail("the return from the command", "a crash in the unloaded DLL", "none");
@@ -271,9 +264,9 @@ struct LifetimeCase
 const LifetimeCase c_cases[] = {
     {"release-without-destroy", ReleaseWithoutDestroy},
     {"create-twice", CreateTwice},
-    {"reply-box-detach-release", [] { return ShutDownWhileTheBoxIsUp(c_idReply, false); }},
-    {"print-box-detach-release", [] { return ShutDownWhileTheBoxIsUp(c_idPrint, false); }},
-    {"reply-box-destroy-detach-release", [] { return ShutDownWhileTheBoxIsUp(c_idReply, true); }},
+    {"reply-box-detach-release", [] { return ShutDownWhileTheBoxIsUp(kReplyId, false); }},
+    {"print-box-detach-release", [] { return ShutDownWhileTheBoxIsUp(kPrintId, false); }},
+    {"reply-box-destroy-detach-release", [] { return ShutDownWhileTheBoxIsUp(kReplyId, true); }},
     {"held-class-factory", HeldClassFactory},
 };
 

@@ -51,8 +51,8 @@ TEST_F(PaneTest, CreateBuildsThePaneAndTwoHiddenButtons)
         DWORD dwStyle;
         RECT rc;
     } const c_buttons[] = {
-        {c_idReply, "Reply", 0x4000000B, {10, 10, 160, 118}},
-        {c_idPrint, "Print", 0x40000000, {125, 10, 225, 40}},
+        {kReplyId, "Reply", 0x4000000B, {10, 10, 160, 118}},
+        {kPrintId, "Print", 0x40000000, {125, 10, 225, 40}},
     };
     int cChildren = 0;
     for (HWND hwnd = ::GetWindow(hwndPane, GW_CHILD); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT))
@@ -149,14 +149,14 @@ TEST_F(PaneTest, DestroyRemovesTheWindowsOnceAndKeepsTheCore)
     EXPECT_EQ(m_core.eventPoint.cUnadvise, 0);
 
     // Events after Destroy touch no window of the dead pane and do not fail.
-    m_media.strSourceURL = m_strMarked;
+    m_media.sourceURL.value = m_strMarked;
     ASSERT_NE(FireUntilRefresh(m_core), 0);
 
     // A second pane can be made after the first is gone.
     HWND hwndSecond = nullptr;
     ASSERT_EQ(Plugin()->Create(m_window.Handle(), &hwndSecond), S_OK);
     EXPECT_TRUE(::IsWindow(hwndSecond));
-    EXPECT_TRUE(IsShown(::GetDlgItem(hwndSecond, c_idReply)));
+    EXPECT_TRUE(IsShown(::GetDlgItem(hwndSecond, kReplyId)));
     EXPECT_EQ(Plugin()->Destroy(), S_OK);
     EXPECT_FALSE(::IsWindow(hwndSecond));
 }
@@ -234,11 +234,11 @@ TEST_F(PaneTest, CommandsReachTheirHandlerByIdWhateverTheNotification)
         WORD wCode;
         bool bHandled;
     } const c_cases[] = {
-        {c_idReply, BN_CLICKED, true},
-        {c_idReply, BN_DOUBLECLICKED, true},
-        {c_idReply, 0x1234, true},
-        {c_idPrint, BN_CLICKED, true},
-        {c_idPrint, BN_SETFOCUS, true},
+        {kReplyId, BN_CLICKED, true},
+        {kReplyId, BN_DOUBLECLICKED, true},
+        {kReplyId, 0x1234, true},
+        {kPrintId, BN_CLICKED, true},
+        {kPrintId, BN_SETFOCUS, true},
         {0, BN_CLICKED, false},
         {1999, BN_CLICKED, false},
         {2002, BN_CLICKED, false},
@@ -246,7 +246,7 @@ TEST_F(PaneTest, CommandsReachTheirHandlerByIdWhateverTheNotification)
     for (const Case& c : c_cases) {
         int cBefore = m_core.cGetCurrentMedia;
         LRESULT lResult = ::SendMessageA(hwndPane, WM_COMMAND, MAKEWPARAM(c.wID, c.wCode),
-                                         reinterpret_cast<LPARAM>(c.wID == c_idReply ? Reply() : Print()));
+                                         reinterpret_cast<LPARAM>(c.wID == kReplyId ? Reply() : Print()));
         EXPECT_EQ(lResult, 0) << "id " << c.wID << " code " << c.wCode;
         EXPECT_EQ(m_core.cGetCurrentMedia - cBefore, c.bHandled ? 1 : 0)
             << "id " << c.wID << " code " << c.wCode << (c.bHandled ? " did not reach" : " reached") << " a handler";

@@ -16,7 +16,7 @@ void PluginHarness::SetUp()
     ASSERT_EQ(m_spPlugin->QueryInterface(IID_IUnknown, m_spIdentity.OutVoid()), S_OK);
     m_strMarked = m_dir.Write(L"marked.bin", std::string("head\n\0\0tail $dravlin rest\n", 26));
     m_strUnmarked = m_dir.Write(L"unmarked.bin", "head $dravli $Dravlin dravlin\n");
-    m_media.strSourceURL = m_strUnmarked;
+    m_media.sourceURL.value = m_strUnmarked;
     m_core.SetCurrentMedia(&m_media);
 }
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include "FakeCore.h"
 #include "PluginLibrary.h"
-
-const int c_idReply = 2001;
-const int c_idPrint = 2000;
+#include "pluginlibrary/PaneCommands.h"
 
 PluginLibrary& SharedLibrary();
 
@@ -23,8 +21,8 @@ protected:
     // Creates the pane in the test window; fails the test when Create does not succeed.
     HWND CreatePane();
     HWND Pane() const { return m_hwndPane; }
-    HWND Reply() const { return ::GetDlgItem(m_hwndPane, c_idReply); }
-    HWND Print() const { return ::GetDlgItem(m_hwndPane, c_idPrint); }
+    HWND Reply() const { return ::GetDlgItem(m_hwndPane, kReplyId); }
+    HWND Print() const { return ::GetDlgItem(m_hwndPane, kPrintId); }
 
     // Fires CurrentItemChange at the sink until the plug-in asks the core for its media,
     // which happens on the process's 1st, 5th, 9th... event. Afterwards the next three are skipped.

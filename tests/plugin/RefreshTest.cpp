@@ -59,8 +59,8 @@ TEST_F(RefreshTest, EventRefreshFollowsTheCurrentMedia)
     ASSERT_EQ(Attach(m_core), S_OK);
     ASSERT_NE(CreatePane(), nullptr);
     for (const RefreshCase& c : c_refreshCases) {
-        m_media.strSourceURL = FileOfCase(c.iFile, m_strMarked, m_strUnmarked, m_dir.Path());
-        m_media.answerSourceURL = FakeAnswer::Value;
+        m_media.sourceURL.value = FileOfCase(c.iFile, m_strMarked, m_strUnmarked, m_dir.Path());
+        m_media.sourceURL.answer = FakeAnswer::Value;
         m_core.answerCurrentMedia = FakeAnswer::Value;
         const int nShow = c.before == Before::BothShown ? SW_SHOW : SW_HIDE;
         // Settle the counter with a refresh of a plain state first, so that the case's own
@@ -69,22 +69,22 @@ TEST_F(RefreshTest, EventRefreshFollowsTheCurrentMedia)
         ::ShowWindow(Reply(), nShow);
         ::ShowWindow(Print(), nShow);
         m_core.answerCurrentMedia = c.answerMedia;
-        m_media.answerSourceURL = c.answerURL;
-        int cURLBefore = m_media.cGetSourceURL;
+        m_media.sourceURL.answer = c.answerURL;
+        int cURLBefore = m_media.sourceURL.cCalls;
 
         ASSERT_EQ(FireUntilRefresh(m_core), 4) << c.pszName;
         EXPECT_EQ(IsShown(Reply()), c.bReplyAfter) << c.pszName << ": Reply";
         EXPECT_EQ(IsShown(Print()), c.bPrintAfter) << c.pszName << ": Print";
-        EXPECT_EQ(m_media.cGetSourceURL - cURLBefore, c.cURLReads) << c.pszName << ": URL reads";
+        EXPECT_EQ(m_media.sourceURL.cCalls - cURLBefore, c.cURLReads) << c.pszName << ": URL reads";
         EXPECT_EQ(m_media.RefCount(), 0) << c.pszName << ": the media was not released";
     }
     m_core.answerCurrentMedia = FakeAnswer::Value;
-    m_media.answerSourceURL = FakeAnswer::Value;
+    m_media.sourceURL.answer = FakeAnswer::Value;
 }
 
 TEST_F(RefreshTest, CreateRefreshesOnceWhenAttached)
 {
-    m_media.strSourceURL = m_strMarked;
+    m_media.sourceURL.value = m_strMarked;
     ASSERT_EQ(Attach(m_core), S_OK);
     ASSERT_NE(FireUntilRefresh(m_core), 0);
     int cBefore = m_core.cGetCurrentMedia;
@@ -107,18 +107,18 @@ TEST_F(RefreshTest, CreateFollowsEachCase)
 {
     ASSERT_EQ(Attach(m_core), S_OK);
     for (const RefreshCase& c : c_refreshCases) {
-        m_media.strSourceURL = FileOfCase(c.iFile, m_strMarked, m_strUnmarked, m_dir.Path());
+        m_media.sourceURL.value = FileOfCase(c.iFile, m_strMarked, m_strUnmarked, m_dir.Path());
         m_core.answerCurrentMedia = c.answerMedia;
-        m_media.answerSourceURL = c.answerURL;
+        m_media.sourceURL.answer = c.answerURL;
         HWND hwndPane = nullptr;
         ASSERT_EQ(Plugin()->Create(m_window.Handle(), &hwndPane), S_OK) << c.pszName;
         bool bReplyExpected = c.bReplyAfter && c.answerMedia == FakeAnswer::Value;
-        EXPECT_EQ(IsShown(::GetDlgItem(hwndPane, c_idReply)), bReplyExpected) << c.pszName;
-        EXPECT_FALSE(IsShown(::GetDlgItem(hwndPane, c_idPrint))) << c.pszName;
+        EXPECT_EQ(IsShown(::GetDlgItem(hwndPane, kReplyId)), bReplyExpected) << c.pszName;
+        EXPECT_FALSE(IsShown(::GetDlgItem(hwndPane, kPrintId))) << c.pszName;
         EXPECT_EQ(Plugin()->Destroy(), S_OK);
     }
     m_core.answerCurrentMedia = FakeAnswer::Value;
-    m_media.answerSourceURL = FakeAnswer::Value;
+    m_media.sourceURL.answer = FakeAnswer::Value;
 }
 
 TEST_F(RefreshTest, CreateWithoutACoreLeavesBothHidden)

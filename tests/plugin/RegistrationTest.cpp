@@ -50,13 +50,6 @@ DWORD SubkeyCount(HKEY hkeyRoot, const std::string& strKey)
     return cSubkeys;
 }
 
-std::string Narrow(const std::wstring& str)
-{
-    char szBuffer[MAX_PATH * 2] = {};
-    ::WideCharToMultiByte(CP_ACP, 0, str.c_str(), -1, szBuffer, sizeof(szBuffer), nullptr, nullptr);
-    return szBuffer;
-}
-
 void DeleteRegistration()
 {
     ::RegDeleteTreeA(HKEY_CLASSES_ROOT, c_szClassKey);

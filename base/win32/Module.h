@@ -1,6 +1,5 @@
 #pragma once
-// A library's exports and the files beside the running program. Header-only: the partner, which
-// links nothing of support/, uses it too.
+// A library's exports and the files beside the running program.
 #include <windows.h>
 
 #include <string>

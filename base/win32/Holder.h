@@ -66,6 +66,10 @@ struct HookTraits : NullEmptyTraits<HHOOK>
 {
     static void Free(HHOOK hhook) { UnhookWindowsHookEx(hhook); }
 };
+struct RegKeyTraits : NullEmptyTraits<HKEY>
+{
+    static void Free(HKEY hkey) { RegCloseKey(hkey); }
+};
 
 // Memory the system handed out with LocalAlloc (CommandLineToArgvW, FormatMessage).
 template <class T>

@@ -1,5 +1,5 @@
 #pragma once
-// A message-only window of a class of its own. Header-only, for the partner as for the hosts.
+// A message-only window of a class of its own.
 #include <windows.h>
 
 // Registers the class and creates the window, with pvParam as its creation parameter; null when
