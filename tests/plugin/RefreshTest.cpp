@@ -143,7 +143,7 @@ BOOL WINAPI RecordShowWindow(HWND hwnd, int nCmdShow)
 // could by then name another window of the process.
 TEST_F(RefreshTest, RefreshAfterDestroyTouchesNoButtonOfTheOldPane)
 {
-    m_media.strSourceURL = m_strMarked;
+    m_media.sourceURL.value = m_strMarked;
     ASSERT_EQ(Attach(m_core), S_OK);
     ASSERT_NE(CreatePane(), nullptr);
     const HWND hwndReply = Reply(), hwndPrint = Print();
