@@ -22,7 +22,7 @@ dravlin_install() {
     local need=0
     for tool in i686-w64-mingw32-g++-posix i686-w64-mingw32-windres x86_64-w64-mingw32-g++-posix \
         x86_64-w64-mingw32-windres wine xvfb-run Xvfb xauth cmake makensis xwd convert python3 \
-        clang lld-link llvm-dlltool clang-tidy cppcheck; do
+        clang lld-link llvm-dlltool osslsigncode openssl gdb clang-tidy cppcheck; do
         command -v "$tool" >/dev/null 2>&1 || need=1
     done
     [ -d /usr/src/googletest ] || need=1
@@ -38,7 +38,7 @@ dravlin_install() {
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         wine wine32:i386 wine64 xvfb xauth googletest cmake make x11-apps imagemagick nsis python3 \
-        clang lld llvm libclang-rt-14-dev clang-tidy cppcheck >/dev/null
+        clang lld llvm libclang-rt-14-dev clang-tidy cppcheck osslsigncode openssl gdb >/dev/null
     # The downloaded packages are not needed once installed; the prefixes and builds need the room.
     dravlin_sudo apt-get clean
 }

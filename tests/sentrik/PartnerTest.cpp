@@ -195,7 +195,9 @@ TEST_F(SentrikPartner, SetAndClearInALoopLeaveNoPartnerBehind)
             EXPECT_TRUE(WaitForPartnerHooked(GetCurrentProcessId(), kPartnerStartTimeoutMs)) << "cycle " << i;
         }
         ASSERT_EQ(1, m_library.ClearCBTHook()) << "cycle " << i;
-        EXPECT_TRUE(PartnersStartedBy(GetCurrentProcessId()).empty()) << "a partner outlived ClearCBTHook in cycle " << i;
+        // A partner still being started when ClearCBTHook came must not show up afterwards either.
+        EXPECT_TRUE(WaitForPartnersOf(GetCurrentProcessId(), 1, 200).empty())
+            << "a partner outlived ClearCBTHook in cycle " << i;
     }
     EXPECT_TRUE(WaitForNoPartnersOf(GetCurrentProcessId(), 2000));
 }
