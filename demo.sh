@@ -3,13 +3,20 @@
 # dist/x64/, then shows the system working: the plug-in loaded by a player stand-in, and the hook
 # library followed by its monitor.
 #   ./demo.sh               the whole demo
-#   ./demo.sh --build-only  stop once dist/ is built
+#   ./demo.sh --build-only  stop once dist/ is built: the release (see the README's "Releases"), signed
+#                           when SIGN_CERT and SIGN_KEY name a certificate and its key
 set -euo pipefail
 source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
+if [ -n "${SIGN_CERT:-}" ]; then
+    echo "== signing every shipped file with $SIGN_CERT"
+else
+    echo "== unsigned build: SIGN_CERT and SIGN_KEY are not set"
+fi
 DIST_DIR="$ROOT_DIR/dist" dravlin_build
 echo "== dist/"
 ls -l "$ROOT_DIR/dist" "$ROOT_DIR/dist/x64"
+cat "$ROOT_DIR/dist/SHA256SUMS"
 [ "${1:-}" = "--build-only" ] && exit 0
 dravlin_demo_prefixes
 

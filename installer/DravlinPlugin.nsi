@@ -15,8 +15,8 @@
 ; one without (or with) x64 code, so that tests on an x64 machine can follow the ARM64 branch.
 ;
 ; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DPLUGIN_DLL64=<path> -DSENTRIK_DLL64=<path>
-;          -DPARTNER_EXE64=<path> -DSDK_DIR=<dist/sdk> -DOUTFILE=<setup.exe> [-DVERSION=x.y.z]
-;          DravlinPlugin.nsi
+;          -DPARTNER_EXE64=<path> -DSDK_DIR=<dist/sdk> -DOUTFILE=<setup.exe> -DVERSION=x.y.z
+;          -DCOPYRIGHT=<text> DravlinPlugin.nsi      (the build passes the project's version and copyright)
 ;
 ; The Sentrik SDK is an optional component, off unless chosen on the components page or, in a
 ; silent run, asked for with /SDK (setup.exe /S /SDK [/D=...]); it goes into $INSTDIR\sdk.
@@ -36,8 +36,14 @@ SetCompressor /SOLID lzma
 !ifndef SDK_DIR
   !error "SDK_DIR must be defined"
 !endif
-!ifndef VERSION
-  !define VERSION "1.0.0"
+!ifndef VERSION | COPYRIGHT
+  !error "VERSION (x.y.z) and COPYRIGHT must be defined"
+!endif
+
+; SIGN_UNINSTALLER: a signed build's signing script, run as SCRIPT IN OUT on the uninstaller before it
+; is packed.
+!ifdef SIGN_UNINSTALLER
+  !uninstfinalize '"${SIGN_UNINSTALLER}" "%1" "%1"' = 0
 !endif
 
 !define PRODUCT     "Vistrel Plugin"
@@ -61,13 +67,17 @@ BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
 
+; The same names and version as in the version resources of the files it installs.
 VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "${PRODUCT}"
-VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}.0"
+VIAddVersionKey "FileVersion" "${VERSION}.0"
 VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey "CompanyName" "${PUBLISHER}"
-VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
+VIAddVersionKey "InternalName" "DravlinPlugin-setup"
+VIAddVersionKey "OriginalFilename" "DravlinPlugin-${VERSION}-setup.exe"
 
 Page components
 Page directory

@@ -1,0 +1,129 @@
+# What every shipped binary shares: the one version (project(... VERSION)), the names in its
+# version resource, the bytes that do not depend on where or when it was built, the debug
+# information split off beside it and, when a certificate is given, its signature.
+#
+#   dravlin_ship(target DESCRIPTION "..." PRODUCT "...")
+#       gives the target a version resource; after each link it splits the debug information off
+#       (the target's folder compiles with -g) into ${DRAVLIN_SYMBOLS_DIR}/<file>.debug, leaving the
+#       target file stripped as it ships with a .gnu_debuglink to it, and puts the shipped copy,
+#       signed when the build signs, into DIST_DIR.
+set(DRAVLIN_VERSION ${PROJECT_VERSION})
+set(DRAVLIN_COMPANY "Orbanek")
+set(DRAVLIN_COPYRIGHT "Copyright (C) 2026 Orbanek")
+# The setup program's file name carries the version; both trees know it (the x86 tree's tests run it).
+set(DRAVLIN_SETUP_NAME DravlinPlugin-${DRAVLIN_VERSION}-setup.exe)
+set(DRAVLIN_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(DRAVLIN_SYMBOLS_DIR ${DIST_DIR}/symbols)
+
+# The PE time stamp and the packed files' times: SOURCE_DATE_EPOCH when given, else the commit's
+# time; a tree outside git without either gets no time stamp at all.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+    execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        set(epoch "")
+    endif()
+endif()
+set(DRAVLIN_SOURCE_DATE_EPOCH "${epoch}" CACHE STRING "PE time stamp and packed file times (Unix time); empty for none" FORCE)
+if(NOT DRAVLIN_SOURCE_DATE_EPOCH MATCHES "^[0-9]*$")
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH must be a Unix time, not '${DRAVLIN_SOURCE_DATE_EPOCH}'")
+endif()
+
+# A new commit time links the shipped binaries again, so that a build on top of an earlier one
+# carries the time a fresh build of the same commit does.
+set(DRAVLIN_EPOCH_STAMP ${CMAKE_BINARY_DIR}/release-epoch.txt)
+file(CONFIGURE OUTPUT ${DRAVLIN_EPOCH_STAMP} CONTENT "${DRAVLIN_SOURCE_DATE_EPOCH}\n")
+
+# No build path in any object: the sources and the build tree appear under fixed names.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/dravlin -ffile-prefix-map=${CMAKE_BINARY_DIR}=/dravlin-build)
+# ld, and objcopy when it splits the debug information off, take the PE time stamp from
+# SOURCE_DATE_EPOCH in their environment; 0 stands for none.
+set(DRAVLIN_PE_TIME_ENV ${CMAKE_SOURCE_DIR}/scripts/with-epoch.sh ${DRAVLIN_EPOCH_STAMP})
+set(CMAKE_C_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
+set(CMAKE_CXX_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
+
+# Signing: SIGN_CERT (PEM, the certificate and its chain) and SIGN_KEY (PEM private key) in the
+# environment of the configure step, optionally SIGN_TIMESTAMP_URL; SIGN_PASS is read from the
+# environment of the build step only, so that it is written nowhere. The shipped copies are made
+# again whenever these change (the stamp file below), so a signed build never ships an unsigned
+# file left from an earlier one, nor the other way round.
+set(DRAVLIN_SIGN_CERT "$ENV{SIGN_CERT}")
+set(DRAVLIN_SIGN_KEY "$ENV{SIGN_KEY}")
+set(DRAVLIN_SIGN_TIMESTAMP_URL "$ENV{SIGN_TIMESTAMP_URL}")
+if(DRAVLIN_SIGN_CERT STREQUAL "" AND NOT DRAVLIN_SIGN_KEY STREQUAL "" OR
+   DRAVLIN_SIGN_KEY STREQUAL "" AND NOT DRAVLIN_SIGN_CERT STREQUAL "")
+    message(FATAL_ERROR "SIGN_CERT and SIGN_KEY name the certificate and its key: give both or neither")
+endif()
+if(DRAVLIN_SIGN_CERT STREQUAL "")
+    set(signing "unsigned")
+else()
+    foreach(file ${DRAVLIN_SIGN_CERT} ${DRAVLIN_SIGN_KEY})
+        if(NOT IS_ABSOLUTE ${file} OR NOT EXISTS ${file})
+            message(FATAL_ERROR "SIGN_CERT and SIGN_KEY must be absolute paths of existing files: ${file}")
+        endif()
+    endforeach()
+    find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+    file(SHA256 ${DRAVLIN_SIGN_CERT} cert_hash)
+    set(signing "cert ${DRAVLIN_SIGN_CERT} ${cert_hash}\nkey ${DRAVLIN_SIGN_KEY}\ntime stamps ${DRAVLIN_SIGN_TIMESTAMP_URL}")
+endif()
+set(DRAVLIN_SIGNING_STAMP ${CMAKE_BINARY_DIR}/release-signing.txt)
+file(CONFIGURE OUTPUT ${DRAVLIN_SIGNING_STAMP} CONTENT "${signing}\n")
+
+# The one command that makes a shipped copy: scripts/ship-file.sh with this build's settings. The
+# commit time reaches the commands through the stamp file: with the time on their command lines,
+# every new commit would change them, and the Makefile generator deletes the outputs of a changed
+# command.
+set(DRAVLIN_SHIP_ENV ${CMAKE_COMMAND} -E env
+    "SIGN_CERT=${DRAVLIN_SIGN_CERT}" "SIGN_KEY=${DRAVLIN_SIGN_KEY}"
+    "SIGN_TIMESTAMP_URL=${DRAVLIN_SIGN_TIMESTAMP_URL}")
+set(DRAVLIN_SHIP_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh)
+set(DRAVLIN_SHIP_COMMAND ${DRAVLIN_SHIP_ENV} ${DRAVLIN_SHIP_SCRIPT})
+
+function(dravlin_ship target)
+    cmake_parse_arguments(ARG "" "DESCRIPTION;PRODUCT" "" ${ARGN})
+    if(NOT ARG_DESCRIPTION OR NOT ARG_PRODUCT)
+        message(FATAL_ERROR "dravlin_ship(${target}) needs DESCRIPTION and PRODUCT")
+    endif()
+    get_target_property(type ${target} TYPE)
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+        set(name ${target})
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+        set(file_name ${name}.exe)
+        set(file_type VFT_APP)
+    else()
+        set(file_name ${name}.dll)
+        set(file_type VFT_DLL)
+    endif()
+
+    string(REPLACE "." "," VERSION_COMMAS "${DRAVLIN_VERSION}.0")
+    set(VERSION_TEXT "${DRAVLIN_VERSION}.0")
+    set(COMPANY "${DRAVLIN_COMPANY}")
+    set(COPYRIGHT "${DRAVLIN_COPYRIGHT}")
+    set(PRODUCT "${ARG_PRODUCT}")
+    set(DESCRIPTION "${ARG_DESCRIPTION}")
+    set(FILE_NAME "${file_name}")
+    set(INTERNAL_NAME "${name}")
+    set(FILE_TYPE "${file_type}")
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+    configure_file(${DRAVLIN_RELEASE_DIR}/version.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DRAVLIN_EPOCH_STAMP})
+
+    set(symbols ${DRAVLIN_SYMBOLS_DIR}/${file_name}.debug)
+    set(shipped ${DIST_DIR}/${file_name})
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAVLIN_SYMBOLS_DIR}
+        COMMAND ${DRAVLIN_PE_TIME_ENV} ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${symbols}
+        COMMAND ${DRAVLIN_PE_TIME_ENV} ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${symbols} $<TARGET_FILE:${target}>
+        VERBATIM)
+    add_custom_command(OUTPUT ${shipped}
+        COMMAND ${DRAVLIN_SHIP_COMMAND} $<TARGET_FILE:${target}> ${shipped}
+        DEPENDS ${target} $<TARGET_FILE:${target}> ${DRAVLIN_SIGNING_STAMP} ${DRAVLIN_SHIP_SCRIPT}
+        COMMENT "Shipping ${shipped}"
+        VERBATIM)
+    add_custom_target(${target}-shipped ALL DEPENDS ${shipped})
+endfunction()

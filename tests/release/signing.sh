@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Signs copies of this tree's shipped files as a signed release build does (scripts/ship-file.sh),
+# with a throwaway root and a code-signing certificate made here by openssl, whose key is encrypted
+# (SIGN_PASS). Every signed copy verifies against that root and against no other; a copy changed
+# after signing does not verify. The copies stay in WORK_DIR/signed for signed_copies_test.
+#   signing.sh ROOT_DIR WORK_DIR FILE...
+set -euo pipefail
+root_dir=$1 work=$2
+shift 2
+rm -rf "$work"
+mkdir -p "$work/signed" "$work/ca"
+cd "$work/ca"
+
+quiet() { "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; "$@"; }; }
+quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days 2 -subj "/CN=Dravlin Test Root" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout other-root.key -out other-root.pem -days 2 \
+    -subj "/CN=Another Root" -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+quiet openssl req -newkey rsa:2048 -passout pass:throwaway -keyout signer.key -out signer.csr -subj "/CN=Orbanek Test Signer"
+printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" "extendedKeyUsage=codeSigning" >signer.ext
+quiet openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial -days 2 -extfile signer.ext -out signer.pem
+cat signer.pem root.pem >chain.pem
+
+rc=0
+fail() { echo "FAIL: $*"; rc=1; }
+for file in "$@"; do
+    name=$(basename "$file")
+    signed="$work/signed/$name"
+    SIGN_CERT="$work/ca/chain.pem" SIGN_KEY="$work/ca/signer.key" SIGN_PASS=throwaway \
+        "$root_dir/scripts/ship-file.sh" "$file" "$signed" || { fail "$name: signing failed"; continue; }
+    if out=$(osslsigncode verify -CAfile "$work/ca/root.pem" -in "$signed" 2>&1) &&
+        grep -q "Signature verification: ok" <<<"$out"; then
+        echo "verifies: $name ($(grep -m1 'Message digest algorithm' <<<"$out" | tr -s ' '))"
+    else
+        fail "$name does not verify against the test root:"$'\n'"$out"
+    fi
+    grep -q "Message digest algorithm *: SHA256" <<<"$out" || fail "$name: not signed with SHA-256"
+    osslsigncode verify -CAfile "$work/ca/other-root.pem" -in "$signed" >/dev/null 2>&1 &&
+        fail "$name verifies against a root that did not sign it"
+    # One byte of the image changed after signing: the page hash no longer matches.
+    changed="$work/changed-$name"
+    cp "$signed" "$changed"
+    size=$(stat -c %s "$changed")
+    offset=$((size / 3))
+    byte=$(od -An -tu1 -j "$offset" -N1 "$changed" | tr -d ' ')
+    printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$changed" bs=1 seek="$offset" conv=notrunc status=none
+    if osslsigncode verify -CAfile "$work/ca/root.pem" -in "$changed" >/dev/null 2>&1; then
+        fail "$name still verifies with byte $offset changed"
+    else
+        echo "fails once changed: $name (byte $offset)"
+    fi
+done
+exit $rc
