@@ -16,7 +16,7 @@ static bool IsNoticeDue(const CWPRETSTRUCT* pcwp)
 
 extern "C" LRESULT CALLBACK CallWndRetProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    const CWPRETSTRUCT* pcwp = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    const CWPRETSTRUCT* pcwp = reinterpret_cast<const CWPRETSTRUCT*>(lParam); // NOLINT(performance-no-int-to-ptr): the hook passes its structure as an integer
     HWND hwndListener = g_shared.hwndListener;
 
     /* Posted to no window, the notice would land in the queue of whichever

@@ -22,10 +22,12 @@ dravlin_install() {
     local need=0
     for tool in i686-w64-mingw32-g++-posix i686-w64-mingw32-windres x86_64-w64-mingw32-g++-posix \
         x86_64-w64-mingw32-windres wine xvfb-run Xvfb xauth cmake makensis xwd convert python3 \
-        clang lld-link llvm-dlltool osslsigncode openssl gdb; do
+        clang lld-link llvm-dlltool osslsigncode openssl gdb clang-tidy cppcheck; do
         command -v "$tool" >/dev/null 2>&1 || need=1
     done
     [ -d /usr/src/googletest ] || need=1
+    # The sanitizer and libFuzzer runtimes of the native fuzz build.
+    dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need=1
     dpkg -s wine32:i386 >/dev/null 2>&1 || need=1
     dpkg -s wine64 >/dev/null 2>&1 || need=1
     [ "$need" -eq 0 ] && return 0
@@ -36,7 +38,7 @@ dravlin_install() {
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         wine wine32:i386 wine64 xvfb xauth googletest cmake make x11-apps imagemagick nsis python3 \
-        clang lld llvm osslsigncode openssl gdb >/dev/null
+        clang lld llvm libclang-rt-14-dev clang-tidy cppcheck osslsigncode openssl gdb >/dev/null
     # The downloaded packages are not needed once installed; the prefixes and builds need the room.
     dravlin_sudo apt-get clean
 }
@@ -111,9 +113,10 @@ dravlin_xrun() {
     log="$(mktemp)"
     dravlin_start_xvfb "$log" || { cat "$log" >&2; rm -f "$log"; return 1; }
     rm -f "$log"
+    # The persistent server first (see dravlin_start_services).
     DISPLAY="$XVFB_DISPLAY" dravlin_fixed_layout bash -c '
+        wineserver -p >/dev/null 2>&1
         wineboot -i >/dev/null 2>&1
-        wineserver -p
         "$@"; rc=$?
         wineserver -k >/dev/null 2>&1
         exit $rc' bash "$@" || rc=$?

@@ -133,10 +133,7 @@ start() {
     fi
     (
         export WINEPREFIX="$prefix" DISPLAY="$(head -n1 "$dir/display")"
-        # A server left by a listing without a display would leave global hooks silent.
-        wineserver -w >/dev/null 2>&1
-        dravlin_fixed_layout wineboot -i >/dev/null 2>&1
-        wineserver -p >/dev/null 2>&1
+        dravlin_start_services
     ) </dev/null 8>&- 9>&-
     return 0
 }

@@ -102,3 +102,16 @@ dravlin_prefix_from() {
     rm -f "$prefix/.dravlin-clean"
     cp "$clean/.dravlin-clean" "$prefix/.dravlin-from"
 }
+
+# dravlin_start_services: in the current WINEPREFIX and DISPLAY, a wineserver that stays until it
+# is told to end (wineserver -k), then Wine's services and desktop. The persistent server must
+# start first: asked after wineboot, -p leaves wineboot's server as it is, which ends a few seconds
+# after the last program, and the next program after such a pause starts the server and the
+# services again; they inherit its output and hold it open after it ends (a test's output, which
+# ctest waits for up to its timeout).
+dravlin_start_services() {
+    # A server left by a listing without a display would leave global hooks silent.
+    wineserver -w >/dev/null 2>&1
+    wineserver -p >/dev/null 2>&1
+    dravlin_fixed_layout wineboot -i >/dev/null 2>&1
+}

@@ -9,7 +9,7 @@
 static void SubclassWindow(HWND hwnd, WNDPROC proc)
 {
     LONG_PTR current = GetWindowLongPtrA(hwnd, GWLP_WNDPROC);
-    SetPropA(hwnd, c_szOriginalProcProperty, reinterpret_cast<HANDLE>(current));
+    SetPropA(hwnd, c_szOriginalProcProperty, reinterpret_cast<HANDLE>(current)); // NOLINT(performance-no-int-to-ptr): a window property holds the procedure as a handle
     SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
 }
 
@@ -39,7 +39,7 @@ BOOL SubclassImageButton(HWND button)
         return FALSE;
 
     HWND parent = GetParent(button);
-    if (parent && reinterpret_cast<WNDPROC>(GetWindowLongPtrA(parent, GWLP_WNDPROC)) != ImageButtonParentProc)
+    if (parent && reinterpret_cast<WNDPROC>(GetWindowLongPtrA(parent, GWLP_WNDPROC)) != ImageButtonParentProc) // NOLINT(performance-no-int-to-ptr): the system gives the window procedure as an integer
         SubclassWindow(parent, ImageButtonParentProc);
 
     SubclassWindow(button, ImageButtonProc);
@@ -52,7 +52,7 @@ BOOL SubclassImageButtonDlgItem(HWND parent, int id)
     return SubclassImageButton(GetDlgItem(parent, id));
 }
 
-BOOL SubclassImageButtons(int count, ...)
+BOOL SubclassImageButtons(int count, ...) // NOLINT(cert-dcl50-cpp): the module's C interface takes the buttons as variable arguments
 {
     va_list buttons;
     va_start(buttons, count);

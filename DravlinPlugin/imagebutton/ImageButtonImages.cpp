@@ -3,6 +3,9 @@
 #include "imagebutton/ImageFilters.h"
 #include "imagebutton/ImageKind.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The slots of one image kind, in the order normal, disabled, hot.
@@ -14,11 +17,7 @@ HICON ImageButton::*const iconSlots[3] = {&ImageButton::normalIcon, &ImageButton
 template <typename Handle>
 bool HeldBy(const ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle h)
 {
-    for (Handle ImageButton::*slot : slots) {
-        if (r.*slot == h)
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(slots), std::end(slots), [&](Handle ImageButton::*slot) { return r.*slot == h; });
 }
 
 // Destroys, once each, the handles that no slot of the record (if there is one) holds.
@@ -32,7 +31,7 @@ void DestroyUnheld(const ImageButton* r, Handle ImageButton::*const (&slots)[3],
 }
 
 template <typename Handle>
-bool StoreDerivedSlot(Handle& slot, Handle value, Handle normal, ImageSlotCode generate,
+bool StoreDerivedSlot(Handle& slot, Handle value, Handle normal, ImageSlotCode generate, // NOLINT(bugprone-easily-swappable-parameters): the slot's own image before the one it derives from, as the setters give them
                       ColorFilter filter)
 {
     if (IsImageSlotCode(value, IMAGE_KEEP))
@@ -52,7 +51,7 @@ bool StoreDerivedSlot(Handle& slot, Handle value, Handle normal, ImageSlotCode g
 // the whole call, and only if no slot holds it any longer. A normal image replaced by another one stays
 // the caller's.
 template <typename Handle>
-bool StoreImages(ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle normal, Handle disabled, Handle hot)
+bool StoreImages(ImageButton& r, Handle ImageButton::*const (&slots)[3], Handle normal, Handle disabled, Handle hot) // NOLINT(bugprone-easily-swappable-parameters): normal, disabled, hot, as every image setter has them
 {
     const Handle replaced[3] = {normal ? nullptr : r.*slots[0], r.*slots[1], r.*slots[2]};
     r.*slots[0] = normal;
@@ -129,7 +128,7 @@ template <typename Handle>
 SlotImage<Handle> LoadSlotImage(HINSTANCE instance, int id, UINT type, ImageSlotCode generate)
 {
     if (id == IMAGE_KEEP || id == generate)
-        return {reinterpret_cast<Handle>(static_cast<INT_PTR>(id)), false};
+        return {reinterpret_cast<Handle>(static_cast<INT_PTR>(id)), false}; // NOLINT(performance-no-int-to-ptr): a resource id travels in the handle's place
     return {static_cast<Handle>(LoadImageA(instance, MakeResourceName(id), type, 0, 0, 0)), true};
 }
 
@@ -173,7 +172,7 @@ BOOL LoadImageButtonBitmapsFromProcess(HWND button, int normalId, int disabledId
     return LoadImageButtonBitmaps(button, GetModuleHandleA(nullptr), normalId, disabledId, hotId);
 }
 
-BOOL LoadImageButtonIcons(HWND button, HINSTANCE instance, int normalId, int disabledId, int hotId,
+BOOL LoadImageButtonIcons(HWND button, HINSTANCE instance, int normalId, int disabledId, int hotId, // NOLINT(bugprone-easily-swappable-parameters): the module's interface: normal, disabled, hot, as every image setter has them
                           int width, int height)
 {
     int i = FindImageButton(button);

@@ -82,7 +82,7 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, UINT flags, int x, int y, int w, int h
     DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, x, y, w, h, flags);
 }
 
-void DrawImage(const ImageButton& r, HDC dc, UINT itemState, int x, int y)
+void DrawImage(const ImageButton& r, HDC dc, UINT itemState, int x, int y) // NOLINT(bugprone-easily-swappable-parameters): x before y, as the system's drawing calls have them
 {
     int w = r.imageWidth;
     int h = r.imageHeight;

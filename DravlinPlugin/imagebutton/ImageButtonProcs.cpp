@@ -125,7 +125,7 @@ LRESULT CALLBACK ImageButtonParentProc(HWND hwnd, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_DRAWITEM:
     {
-        DRAWITEMSTRUCT* drawItem = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        DRAWITEMSTRUCT* drawItem = reinterpret_cast<DRAWITEMSTRUCT*>(lParam); // NOLINT(performance-no-int-to-ptr): WM_DRAWITEM passes its structure as an integer
         if (drawItem && drawItem->CtlType == ODT_BUTTON) {
             int i = FindImageButton(drawItem->hwndItem);
             if (i != -1)

@@ -1,34 +1,16 @@
 #include "imagebutton/ImageFilters.h"
 
+#include "imagebutton/ImagePixels.h"
 #include "win32/Gdi.h"
-
-// The x87 unit keeps more than double precision in its registers; a stored double has exactly
-// double precision, so that white stays white instead of truncating from 254.999...
-static double Rounded(double value)
-{
-    volatile double stored = value;
-    return stored;
-}
-
-static BYTE LightenChannel(BYTE x)
-{
-    double lifted = Rounded((255 - x) * 0.4);
-    return static_cast<BYTE>(static_cast<int>(Rounded(lifted + x)) & 0xFF);
-}
 
 COLORREF LightenColor(COLORREF color)
 {
-    return RGB(LightenChannel(GetRValue(color)), LightenChannel(GetGValue(color)),
-               LightenChannel(GetBValue(color)));
+    return LightenPixel(color);
 }
 
 COLORREF GrayColor(COLORREF color)
 {
-    double luma = Rounded(GetRValue(color) * 0.299);
-    luma = Rounded(luma + Rounded(GetGValue(color) * 0.587));
-    luma = Rounded(luma + Rounded(GetBValue(color) * 0.114));
-    COLORREF gray = (static_cast<COLORREF>(luma) & 0xFF) * 0x010101;
-    return LightenColor(gray);
+    return GrayPixel(color);
 }
 
 static BITMAP BitmapOf(HBITMAP bitmap)
@@ -38,16 +20,14 @@ static BITMAP BitmapOf(HBITMAP bitmap)
     return bm;
 }
 
-// Writes the filtered colour of each source pixel to the target; with keepBlack, black pixels are left as they are.
-static void FilterPixels(HDC target, HDC source, int width, int height, ColorFilter filter, bool keepBlack)
+namespace {
+// A device context's pixels, as the pixel arithmetic reads and writes them.
+struct DcPixels
 {
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = GetPixel(source, x, y);
-            if (!keepBlack || c != 0)
-                SetPixel(target, x, y, filter(c));
-        }
-    }
+    HDC dc;
+    uint32_t Get(int x, int y) const { return GetPixel(dc, x, y); }
+    void Set(int x, int y, uint32_t color) const { SetPixel(dc, x, y, color); }
+};
 }
 
 // A memory DC to read the source from and one to write the result into, both like the screen.
@@ -73,7 +53,8 @@ HBITMAP MakeFilteredBitmap(HBITMAP source, ColorFilter filter)
     {
         CSelection resultSelection(dcs.result.Get(), result);
         CSelection sourceSelection(dcs.source.Get(), source);
-        FilterPixels(dcs.result.Get(), dcs.source.Get(), bm.bmWidth, bm.bmHeight, filter, false);
+        const DcPixels target{dcs.result.Get()};
+        FilterPixels(target, DcPixels{dcs.source.Get()}, ImageSize{bm.bmWidth, bm.bmHeight}, filter, false);
     }
     return result;
 }
@@ -93,9 +74,9 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
 
     const BITMAP bm = BitmapOf(sourceColor.Get());
 
-    // The hot spot of an icon is its centre, so twice it is the icon's size.
-    int width = 2 * static_cast<int>(iconInfo.xHotspot);
-    int height = 2 * static_cast<int>(iconInfo.yHotspot);
+    const ImageSize size = FilteredIconSize(iconInfo.xHotspot, iconInfo.yHotspot);
+    const int width = size.width;
+    const int height = size.height;
 
     CGdiObject<HBITMAP> newColor(CreateBitmap(width, height, bm.bmPlanes, bm.bmBitsPixel, nullptr));
     {
@@ -103,7 +84,8 @@ HICON MakeFilteredIcon(HICON source, ColorFilter filter)
         CSelection newSelection(dcs.result.Get(), newColor.Get());
         BitBlt(dcs.result.Get(), 0, 0, width, height, dcs.source.Get(), 0, 0, SRCCOPY);
         // Black is where the mask lets the background through.
-        FilterPixels(dcs.result.Get(), dcs.result.Get(), width, height, filter, true);
+        const DcPixels pixels{dcs.result.Get()};
+        FilterPixels(pixels, pixels, size, filter, true);
     }
 
     ICONINFO grayedIconInfo = {};

@@ -110,7 +110,7 @@ private:
         if (!bstrNew)
             return E_OUTOFMEMORY;
         if (cchOld)
-            CopyMemory(bstrNew, m_str, cchOld * sizeof(OLECHAR));
+            CopyMemory(bstrNew, m_str, cchOld * sizeof(OLECHAR)); // NOLINT(clang-analyzer-unix.cstring.NullArg): pch is null only with cch 0: every caller passes a string it has checked
         if (cch)
             CopyMemory(bstrNew + cchOld, pch, cch * sizeof(OLECHAR));
         bstrNew[cchOld + cch] = 0;

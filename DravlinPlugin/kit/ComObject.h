@@ -71,7 +71,7 @@ protected:
 };
 
 #define KIT_INTERFACE_OFFSET(theClass, itf) \
-    (reinterpret_cast<DWORD_PTR>(static_cast<itf*>(reinterpret_cast<theClass*>(8))) - 8)
+    (reinterpret_cast<DWORD_PTR>(static_cast<itf*>(reinterpret_cast<theClass*>(8))) - 8) // NOLINT(bugprone-macro-parentheses): type arguments of casts cannot take parentheses
 
 // clang-format off: the macros are laid out as the code they expand into
 #define BEGIN_COM_MAP(theClass)                                             \

@@ -11,6 +11,7 @@ public:
     T* p = nullptr;
 
     CComPtr() = default;
+    // cppcheck-suppress noExplicitConstructor ; a raw interface pointer converts, as with the platform's smart pointer
     CComPtr(T* lp) : p(lp)
     {
         if (p)
@@ -32,7 +33,12 @@ public:
         }
         return *this;
     }
-    CComPtr& operator=(const CComPtr& other) { return *this = other.p; }
+    CComPtr& operator=(const CComPtr& other)
+    {
+        if (this != std::addressof(other))
+            *this = other.p;
+        return *this;
+    }
     CComPtr& operator=(CComPtr&& other) noexcept
     {
         if (this != std::addressof(other)) {

@@ -39,7 +39,7 @@ void CComModule::Term()
     m_pObjMap = nullptr;
 }
 
-HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)
+HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) // NOLINT(bugprone-easily-swappable-parameters): the order of DllGetClassObject
 {
     if (!ppv)
         return E_POINTER;
@@ -84,7 +84,7 @@ HRESULT CComModule::UnregisterServer()
     return hr;
 }
 
-HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister)
+HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) // NOLINT(bugprone-easily-swappable-parameters): the resource, then the direction, as the server's exports call it
 {
     HRSRC hrsrc = ::FindResourceA(m_hInst, MAKEINTRESOURCEA(nResID), "REGISTRY");
     if (!hrsrc)

@@ -19,7 +19,7 @@ struct ObjectMapEntry
 // clang-format off: the macros are laid out as the code they expand into
 #define BEGIN_OBJECT_MAP(x) static ObjectMapEntry x[] = {
 #define OBJECT_ENTRY(clsid, theClass) \
-    {&clsid, &theClass::UpdateRegistry, &theClass::CreateInstance, {}},
+    {&clsid, &theClass::UpdateRegistry, &theClass::CreateInstance, {}}, // NOLINT(bugprone-macro-parentheses): a class name before :: cannot take parentheses
 #define END_OBJECT_MAP()              \
     {                                 \
         nullptr, nullptr, nullptr, {} \

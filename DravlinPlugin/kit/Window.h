@@ -86,7 +86,7 @@ public:
         kit::CreateWindowData cwd = {static_cast<CWindowImpl*>(this), &Bind};
         HWND hWnd = ::CreateWindowExA(dwExStyle, pszClass, szWindowName, dwStyle, rcPos.left, rcPos.top,
                                       rcPos.right - rcPos.left, rcPos.bottom - rcPos.top, hWndParent,
-                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), g_Module.GetModuleInstance(), &cwd);
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), g_Module.GetModuleInstance(), &cwd); // NOLINT(performance-no-int-to-ptr): a child window's id travels in the menu handle's place
         if (!hWnd)
             this->m_hWnd = nullptr;
         return hWnd;
@@ -102,7 +102,7 @@ public:
 
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
-        auto pThis = reinterpret_cast<CWindowImpl*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+        auto pThis = reinterpret_cast<CWindowImpl*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA)); // NOLINT(performance-no-int-to-ptr): the window's user data holds the object's address
         if (!pThis)
             return ::DefWindowProcA(hWnd, uMsg, wParam, lParam);
         ++pThis->m_cMessageDepth;

@@ -10,7 +10,7 @@ LRESULT CALLBACK StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
     // Messages before WM_NCCREATE carry no creation data: default processing is all they get.
     if (uMsg != WM_NCCREATE)
         return ::DefWindowProcA(hWnd, uMsg, wParam, lParam);
-    auto pcs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    auto pcs = reinterpret_cast<CREATESTRUCTA*>(lParam); // NOLINT(performance-no-int-to-ptr): WM_NCCREATE passes its structure as an integer
     auto pcwd = static_cast<CreateWindowData*>(pcs->lpCreateParams);
     if (!pcwd || !pcwd->pfnBind)
         return FALSE;
@@ -32,7 +32,7 @@ LPCSTR RegisterDefaultWindowClass()
     wc.lpfnWndProc = StartWindowProc;
     wc.hInstance = hInst;
     wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1); // NOLINT(performance-no-int-to-ptr): a system colour index plus one is the system's code for its brush
     wc.lpszClassName = c_szDefaultClass;
     if (!::RegisterClassExA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return nullptr;

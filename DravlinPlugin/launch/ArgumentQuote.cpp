@@ -2,40 +2,7 @@
 
 #include <cwchar>
 
-namespace {
-
-// Backslashes count only before a double quote (their own or the closing one): there each
-// is doubled, and an inner quote gets one more backslash of its own.
-UINT QuoteInto(const OLECHAR* pch, UINT cch, OLECHAR* pchOut)
-{
-    UINT cchOut = 0;
-    auto put = [&](OLECHAR ch, UINT count) {
-        if (pchOut)
-            for (UINT i = 0; i < count; ++i)
-                pchOut[cchOut + i] = ch;
-        cchOut += count;
-    };
-    put(L'"', 1);
-    UINT cBackslashes = 0;
-    for (UINT i = 0; i < cch; ++i) {
-        if (pch[i] == L'\\') {
-            ++cBackslashes;
-            continue;
-        }
-        if (pch[i] == L'"') {
-            put(L'\\', cBackslashes * 2 + 1);
-        } else {
-            put(L'\\', cBackslashes);
-        }
-        put(pch[i], 1);
-        cBackslashes = 0;
-    }
-    put(L'\\', cBackslashes * 2);
-    put(L'"', 1);
-    return cchOut;
-}
-
-} // namespace
+#include "launch/ArgumentQuoting.h"
 
 HRESULT AppendQuotedArgument(CComBSTR& bstrTarget, BSTR bstrArgument)
 {
@@ -47,9 +14,9 @@ HRESULT AppendQuotedArgument(CComBSTR& bstrTarget, BSTR bstrArgument)
         return E_OUTOFMEMORY;
 
     CComBSTR bstrQuoted;
-    bstrQuoted.m_str = SysAllocStringLen(nullptr, QuoteInto(pch, cch, nullptr));
+    bstrQuoted.m_str = SysAllocStringLen(nullptr, static_cast<UINT>(QuoteArgumentInto(pch, cch, static_cast<OLECHAR*>(nullptr))));
     if (!bstrQuoted)
         return E_OUTOFMEMORY;
-    QuoteInto(pch, cch, bstrQuoted.m_str);
+    QuoteArgumentInto(pch, cch, bstrQuoted.m_str);
     return bstrTarget.Append(bstrQuoted);
 }

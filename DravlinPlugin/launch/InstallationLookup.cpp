@@ -72,7 +72,8 @@ bool ReadInstallationDirInView(CRegKeyHolder& hkey, REGSAM samView, WCHAR (&wszB
 
 // The two-level lookup; false means the companion is not (usably) installed. Where the registry
 // has two views, a 32-bit installer's keys sit in the one and a 64-bit installer's in the other:
-// the 32-bit view is asked first, the 64-bit view only when the vendor key is not there.
+// the 32-bit view is asked first, and a view that yields no directory (no vendor key, no version,
+// no such version key, no usable AppPath: an uninstaller's leftovers) is passed over for the other.
 bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
 {
     const REGSAM rgsamTwoViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
@@ -83,12 +84,10 @@ bool ReadInstallationDir(WCHAR (&wszBuffer)[255])
 
     for (size_t iView = 0; iView < cViews; ++iView) {
         CRegKeyHolder hkey;
-        LONG lStatus = hkey.Open(HKEY_LOCAL_MACHINE, c_szVendorKey, KEY_READ | psamViews[iView]);
-        if (lStatus == ERROR_FILE_NOT_FOUND)
+        if (hkey.Open(HKEY_LOCAL_MACHINE, c_szVendorKey, KEY_READ | psamViews[iView]) != ERROR_SUCCESS)
             continue;
-        if (lStatus != ERROR_SUCCESS)
-            return false;
-        return ReadInstallationDirInView(hkey, psamViews[iView], wszBuffer);
+        if (ReadInstallationDirInView(hkey, psamViews[iView], wszBuffer))
+            return true;
     }
     return false;
 }

@@ -13,6 +13,7 @@ bool FormatPositionFraction(double pos, double duration, char* arguments, size_t
     }
     // A position of -0 would otherwise print as "-0.000000".
     if (fraction == 0.0)
+        // cppcheck-suppress duplicateConditionalAssign ; -0 compares equal to 0 but prints with its sign
         fraction = 0.0;
 
     if (cb < 3)

@@ -8,7 +8,7 @@ namespace {
 
 // Position and duration of what the controls are playing. Anything that cannot be read counts
 // as 0, which the fraction formatter turns into 0.000000 for the duration.
-void ReadPlayback(IWMPCore* pCore, double& pos, double& duration)
+void ReadPlayback(IWMPCore* pCore, double& pos, double& duration) // NOLINT(bugprone-easily-swappable-parameters): position before duration, as the fraction is formed
 {
     pos = 0.0;
     duration = 0.0;

@@ -27,7 +27,7 @@ constexpr unsigned long long cbLargeFile = 32ULL * 1024 * 1024;
 
 struct FileCloser
 {
-    void operator()(FILE* pFile) const { fclose(pFile); }
+    void operator()(FILE* pFile) const { fclose(pFile); } // NOLINT(cert-err33-c): the file was only read, so closing it loses nothing
 };
 using FileHolder = std::unique_ptr<FILE, FileCloser>;
 
@@ -43,7 +43,7 @@ public:
     {
         if (cbBlock <= cbStackBlock) {
             const uintptr_t uFirst = reinterpret_cast<uintptr_t>(rgbStackArea) + cbCarry;
-            m_pbBlock = reinterpret_cast<unsigned char*>((uFirst + cbPage - 1) & ~static_cast<uintptr_t>(cbPage - 1)) + ibOffset;
+            m_pbBlock = reinterpret_cast<unsigned char*>((uFirst + cbPage - 1) & ~static_cast<uintptr_t>(cbPage - 1)) + ibOffset; // NOLINT(performance-no-int-to-ptr): the block is aligned to a page by its address
             return;
         }
         const size_t cbAllocated = cbPage + ibOffset + cbBlock;
@@ -96,7 +96,7 @@ bool QueryFileSize(LPCSTR pszPath, unsigned long long* pcbFile)
 HANDLE OsHandle(FILE* pFile)
 {
     const intptr_t hOs = _get_osfhandle(_fileno(pFile));
-    return hOs == -1 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(hOs);
+    return hOs == -1 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(hOs); // NOLINT(performance-no-int-to-ptr): the C runtime gives the system handle as an integer
 }
 
 // A pipe or a device may never end: only a file on a disk is read.

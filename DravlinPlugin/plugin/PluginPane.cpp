@@ -37,7 +37,7 @@ HRESULT STDMETHODCALLTYPE CDravlinPlugin::Create(HWND hwndParent, HWND* phwndWin
 
     HINSTANCE hInst = g_Module.GetModuleInstance();
     m_hwndReply = ::CreateWindowExA(0, "BUTTON", "Reply", c_dwReplyStyle, 10, 10, 150, 108, hwndPane,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_REPLY)), hInst, nullptr);
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_REPLY)), hInst, nullptr); // NOLINT(performance-no-int-to-ptr): a child window's id travels in the menu handle's place
     SubclassImageButton(m_hwndReply);
     HBITMAP hbmNormal = LoadPluginBitmap(hInst, IDB_REPLY_NORMAL);
     HBITMAP hbmHot = LoadPluginBitmap(hInst, IDB_REPLY_HOT);
@@ -51,7 +51,7 @@ HRESULT STDMETHODCALLTYPE CDravlinPlugin::Create(HWND hwndParent, HWND* phwndWin
     ::ShowWindow(m_hwndReply, SW_HIDE);
 
     m_hwndPrint = ::CreateWindowExA(0, "BUTTON", "Print", c_dwPrintStyle, 125, 10, 100, 30, hwndPane,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_PRINT)), hInst, nullptr);
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_PRINT)), hInst, nullptr); // NOLINT(performance-no-int-to-ptr): a child window's id travels in the menu handle's place
     ::ShowWindow(m_hwndPrint, SW_HIDE);
 
     if (m_spCore)

@@ -42,12 +42,14 @@ private:
 
 LRESULT CPluginWindow::OnReplyCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, BOOL& bHandled)
 {
+    // cppcheck-suppress unreadVariable ; the scope's constructor and destructor are its work
     CCommandScope scope(m_pPlugin);
     return OnReply(wNotifyCode, wID, hWndCtl, bHandled);
 }
 
 LRESULT CPluginWindow::OnPrintCommand(WORD wNotifyCode, WORD wID, HWND hWndCtl, BOOL& bHandled)
 {
+    // cppcheck-suppress unreadVariable ; the scope's constructor and destructor are its work
     CCommandScope scope(m_pPlugin);
     return OnPrint(wNotifyCode, wID, hWndCtl, bHandled);
 }

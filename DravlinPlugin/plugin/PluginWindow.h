@@ -17,8 +17,8 @@ public:
     BEGIN_MSG_MAP(CPluginWindow)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        COMMAND_ID_HANDLER(IDC_PRINT, OnPrintCommand)
-        COMMAND_ID_HANDLER(IDC_REPLY, OnReplyCommand)
+        COMMAND_ID_HANDLER(IDC_PRINT, OnPrintCommand) // NOLINT(performance-no-int-to-ptr): the message map passes the control window as lParam
+        COMMAND_ID_HANDLER(IDC_REPLY, OnReplyCommand) // NOLINT(performance-no-int-to-ptr): the message map passes the control window as lParam
     END_MSG_MAP()
 
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);

@@ -72,7 +72,7 @@ bool ReadHostListener(HANDLE hHost, DWORD dwShared, HWND* phwnd)
 {
     DWORD dwListener = 0;
     SIZE_T cbRead = 0;
-    const void* pvAddress = reinterpret_cast<const void*>(static_cast<ULONG_PTR>(dwShared));
+    const void* pvAddress = reinterpret_cast<const void*>(static_cast<ULONG_PTR>(dwShared)); // NOLINT(performance-no-int-to-ptr): the host gives its shared section's address as a number
     if (!ReadProcessMemory(hHost, pvAddress, &dwListener, sizeof(dwListener), &cbRead) || cbRead != sizeof(dwListener))
         return false;
     *phwnd = HandleFrom32Bits(dwListener);
@@ -94,6 +94,7 @@ void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* 
             return;
         const bool fOpen = pReader->Take(&commands);
         for (const SENTRIKPARTNERCOMMAND& command : commands)
+            // cppcheck-suppress useStlAlgorithm ; the commands are obeyed in order, up to the first that ends the partner
             if (!Obey(pState, command))
                 return;
         if (!fOpen)

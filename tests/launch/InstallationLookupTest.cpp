@@ -234,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Lookup, ValueTypeTest, ::testing::ValuesIn(kValueTypeCa
                              return std::string(info.param.name);
                          });
 
-// Where the registry has two views, the 32-bit one is asked first and the 64-bit one only when
-// it has no vendor key; both keys come from one view. With one view, every write lands there,
-// the later one over the earlier.
+// Where the registry has two views, the 32-bit one is asked first and a view that yields no
+// directory is passed over for the other; both keys come from one view. With one view, every
+// write lands there, the later one over the earlier.
 enum class Seen { A,
                   B,
                   NotInstalled };
@@ -276,6 +276,7 @@ const ViewCase kViewCases[] = {
          InstallInView(r, "3.0", b, KEY_WOW64_64KEY);
      },
      Seen::A, Seen::B},
+    // Each view holds half of an install: neither yields a directory from its own keys.
     {"VersionKeyOnlyIn64BitView",
      [](CompanionRegistry& r, const std::string&, const std::string& b) {
          r.SetCurrentVersion("2.0", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
@@ -287,7 +288,39 @@ const ViewCase kViewCases[] = {
          r.SetCurrentVersion("", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
          InstallInView(r, "2.0", b, KEY_WOW64_64KEY);
      },
-     Seen::NotInstalled, Seen::B},
+     Seen::B, Seen::B},
+    // An uninstaller's leftovers in one view, a good install in the other.
+    {"EmptyVendorKeyIn32BitView",
+     [](CompanionRegistry& r, const std::string&, const std::string& b) {
+         r.CreateVendorKey(KEY_WOW64_32KEY);
+         InstallInView(r, "2.0", b, KEY_WOW64_64KEY);
+     },
+     Seen::B, Seen::B},
+    {"DanglingVersionIn32BitView",
+     [](CompanionRegistry& r, const std::string&, const std::string& b) {
+         r.SetCurrentVersion("9.9", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+         InstallInView(r, "2.0", b, KEY_WOW64_64KEY);
+     },
+     Seen::B, Seen::B},
+    {"EmptyVendorKeyIn64BitView",
+     [](CompanionRegistry& r, const std::string& a, const std::string&) {
+         InstallInView(r, "2.0", a, KEY_WOW64_32KEY);
+         r.CreateVendorKey(KEY_WOW64_64KEY);
+     },
+     Seen::A, Seen::A},
+    {"DanglingVersionIn64BitView",
+     [](CompanionRegistry& r, const std::string& a, const std::string&) {
+         InstallInView(r, "2.0", a, KEY_WOW64_32KEY);
+         r.SetCurrentVersion("9.9", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+     },
+     // With one view the later CURRENTVERSION names no key.
+     Seen::A, Seen::NotInstalled},
+    {"AppPathEmptyIn32BitView",
+     [](CompanionRegistry& r, const std::string&, const std::string& b) {
+         InstallInView(r, "2.0", "", KEY_WOW64_32KEY);
+         InstallInView(r, "3.0", b, KEY_WOW64_64KEY);
+     },
+     Seen::B, Seen::B},
 };
 
 class RegistryViewTest : public LaunchTest, public ::testing::WithParamInterface<ViewCase>

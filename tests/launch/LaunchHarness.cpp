@@ -105,6 +105,14 @@ void CompanionRegistry::SetRawValue(const std::string& subKey, const char* pszNa
     WriteValue(hkeyRoot, subKey, pszName, dwType, bytes);
 }
 
+void CompanionRegistry::CreateVendorKey(REGSAM samView)
+{
+    CRegKey key;
+    LONG lStatus = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kVendorKey, 0, nullptr, 0, KEY_WRITE | samView,
+                                   nullptr, key.Out(), nullptr);
+    ASSERT_EQ(ERROR_SUCCESS, lStatus) << "creating " << kVendorKey;
+}
+
 void CompanionRegistry::Install(const std::string& version, const std::wstring& directory,
                                 REGSAM samView)
 {

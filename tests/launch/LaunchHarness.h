@@ -44,6 +44,8 @@ public:
     // The exact bytes of a value, for values without terminator or of odd sizes.
     void SetRawValue(const std::string& subKey, const char* pszName, const std::string& bytes,
                      DWORD dwType = REG_SZ, HKEY hkeyRoot = HKEY_LOCAL_MACHINE);
+    // The vendor key alone, without any value or subkey, as an uninstaller may leave it.
+    void CreateVendorKey(REGSAM samView);
     // Both levels at once: CURRENTVERSION = version, version\AppPath = the wide directory in CP_ACP.
     void Install(const std::string& version, const std::wstring& directory, REGSAM samView = 0);
 };

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "TempFiles.h"
+#include "win32/ImportPatch.h"
 #include "plugin/MarkerCheck.h"
 #include "win32/Text.h"
 
@@ -78,6 +81,38 @@ TEST_F(MarkerPathTest, SizeLimitIsInclusive)
         ASSERT_EQ(sizeCase.cbFile, (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
         EXPECT_EQ(sizeCase.fExpected, CheckMarkedFile(strPath.c_str()))
             << sizeCase.cbFile << " bytes with the marker in its last eight: expected "
+            << (sizeCase.fExpected ? "marked" : "refused");
+        DeleteFileW(strPath.c_str());
+    }
+}
+
+// The status query under-reports every file as 4 KiB: only the cap on bytes read can then refuse
+// a file above the limit.
+void* g_pfnStat64 = nullptr;
+
+int __cdecl UnderReportingStat64(const char* pszPath, struct _stat64* pStat)
+{
+    const int iResult = reinterpret_cast<int(__cdecl*)(const char*, struct _stat64*)>(g_pfnStat64)(pszPath, pStat);
+    if (iResult == 0)
+        pStat->st_size = 4096;
+    return iResult;
+}
+
+TEST_F(MarkerPathTest, TheReadCapRefusesAFileAboveTheLimitThatTheSizeQueryUnderReports)
+{
+    CImportPatch patch(GetModuleHandleW(nullptr), "_stat64", reinterpret_cast<void*>(&UnderReportingStat64));
+    ASSERT_TRUE(patch.Applied()) << "this program imports no _stat64";
+    g_pfnStat64 = patch.Original();
+    const SizeCase rgCases[] = {
+        {MarkerSizeLimit, true},
+        {MarkerSizeLimit + 1, false},
+        {MarkerSizeLimit + 4096, false},
+    };
+    for (const SizeCase& sizeCase : rgCases) {
+        const std::wstring strPath =
+            WriteSized(m_dir, L"underreported_" + std::to_wstring(sizeCase.cbFile) + L".bin", sizeCase.cbFile, kMarker);
+        EXPECT_EQ(sizeCase.fExpected, CheckMarkedFile(strPath.c_str()))
+            << sizeCase.cbFile << " bytes with the marker in its last eight, reported as 4096: expected "
             << (sizeCase.fExpected ? "marked" : "refused");
         DeleteFileW(strPath.c_str());
     }

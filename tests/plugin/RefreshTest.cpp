@@ -1,6 +1,10 @@
 // The Reply visibility refresh: what the current media decides, and what failures leave alone.
 #include "PluginHarness.h"
 
+#include <vector>
+
+#include "win32/ImportPatch.h"
+
 namespace {
 
 class RefreshTest : public PluginHarness
@@ -123,6 +127,39 @@ TEST_F(RefreshTest, CreateWithoutACoreLeavesBothHidden)
     EXPECT_FALSE(IsShown(Reply()));
     EXPECT_FALSE(IsShown(Print()));
     EXPECT_EQ(m_core.cGetCurrentMedia, 0);
+}
+
+// Every window the plug-in DLL shows or hides through its import of ShowWindow.
+std::vector<HWND> g_shownWindows;
+void* g_pfnShowWindow = nullptr;
+
+BOOL WINAPI RecordShowWindow(HWND hwnd, int nCmdShow)
+{
+    g_shownWindows.push_back(hwnd);
+    return reinterpret_cast<decltype(&::ShowWindow)>(g_pfnShowWindow)(hwnd, nCmdShow);
+}
+
+// The buttons die with the pane: a refresh after Destroy must not touch their handles, which
+// could by then name another window of the process.
+TEST_F(RefreshTest, RefreshAfterDestroyTouchesNoButtonOfTheOldPane)
+{
+    m_media.sourceURL.value = m_strMarked;
+    ASSERT_EQ(Attach(m_core), S_OK);
+    ASSERT_NE(CreatePane(), nullptr);
+    const HWND hwndReply = Reply(), hwndPrint = Print();
+    ASSERT_TRUE(::IsWindow(hwndReply) && ::IsWindow(hwndPrint));
+    ASSERT_EQ(Plugin()->Destroy(), S_OK);
+    ASSERT_FALSE(::IsWindow(hwndReply)) << "the Reply button outlived its pane";
+
+    CImportPatch patch(SharedLibrary().Module(), "ShowWindow", reinterpret_cast<void*>(&RecordShowWindow));
+    ASSERT_TRUE(patch.Applied()) << "the plug-in DLL imports no ShowWindow";
+    g_pfnShowWindow = patch.Original();
+    g_shownWindows.clear();
+    ASSERT_NE(FireUntilRefresh(m_core), 0) << "no refresh came";
+    for (HWND hwnd : g_shownWindows) {
+        EXPECT_NE(hwnd, hwndReply) << "the refresh after Destroy showed or hid the dead Reply button";
+        EXPECT_NE(hwnd, hwndPrint) << "the refresh after Destroy showed or hid the dead Print button";
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Registration and unregistration: directly through the exports and through Wine's regsvr32,
 // the notice to running players, and creation through the registered class.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cwchar>
 #include <set>
 #include "PluginLibrary.h"
 #include "win32/Registry.h"
@@ -240,6 +242,53 @@ TEST_F(RegistrationTest, APathOutsideTheCodePageIsRegisteredAsItIsAndTheClassCan
     }
     // The copy stays loaded in this process; it is left in the temp directory.
     dir.Detach();
+}
+
+// The module's path is read in a buffer of MAX_PATH characters first: a path of exactly that
+// length or longer must be written whole, neither cut nor refused.
+TEST_F(RegistrationTest, LongModulePathsAreRegisteredWhole)
+{
+    const wchar_t c_szDll[] = L"\\DravlinPlugin.dll";
+    for (size_t cchWanted : {size_t(259), size_t(260), size_t(261), size_t(300), size_t(400)}) {
+        CTempFolder dir = CTempFolder::Create(L"dravlin-long");
+        ASSERT_FALSE(dir.Path().empty());
+        // Folders of at most 200 characters each, so that every name stays within the system's limit.
+        std::wstring strFolder = dir.Path();
+        const size_t cchFixed = strFolder.size() + std::wcslen(c_szDll);
+        ASSERT_LT(cchFixed + 2, cchWanted) << "the temporary folder's path is too long for this case";
+        size_t cchLeft = cchWanted - cchFixed;
+        std::wstring strRelative;
+        while (cchLeft > 0) {
+            // The last folder takes what is left; an earlier one leaves at least two for it.
+            const size_t cchName = cchLeft - 1 <= 200 ? cchLeft - 1 : std::min<size_t>(200, cchLeft - 3);
+            ASSERT_GT(cchName, 0u);
+            strRelative += (strRelative.empty() ? L"" : L"\\") + std::wstring(cchName, L'p');
+            dir.MakeFolder(strRelative);
+            cchLeft -= cchName + 1;
+        }
+        const std::wstring strCopy = dir.Path() + L"\\" + strRelative + c_szDll;
+        ASSERT_EQ(strCopy.size(), cchWanted);
+        ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE))
+            << cchWanted << " characters: copy failed: " << ::GetLastError();
+        PluginLibrary library(strCopy);
+        ASSERT_NE(library.Module(), nullptr) << cchWanted << " characters: LoadLibrary failed, error " << ::GetLastError();
+        ASSERT_EQ(library.ModulePath().size(), cchWanted);
+        ASSERT_EQ(library.RegisterServer(), S_OK) << "a module path of " << cchWanted << " characters";
+
+        const std::wstring strInproc = Wide(std::string(c_szClassKey) + "\\InprocServer32");
+        std::wstring strRegistered(1024, L'\0');
+        DWORD cbRegistered = static_cast<DWORD>(strRegistered.size() * sizeof(wchar_t));
+        ASSERT_EQ(::RegGetValueW(HKEY_CLASSES_ROOT, strInproc.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, &strRegistered[0],
+                                 &cbRegistered),
+                  ERROR_SUCCESS);
+        strRegistered.resize(std::wcslen(strRegistered.c_str()));
+        EXPECT_TRUE(strRegistered == library.ModulePath())
+            << "a module path of " << cchWanted << " characters was registered with " << strRegistered.size();
+        ASSERT_EQ(library.UnregisterServer(), S_OK);
+        ExpectUnregistered();
+        // The copy stays loaded in this process; it is left in the temp directory.
+        dir.Detach();
+    }
 }
 
 TEST_F(RegistrationTest, CoCreateInstanceGoesThroughTheRegisteredClass)

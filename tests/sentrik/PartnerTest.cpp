@@ -114,7 +114,10 @@ TEST_F(SentrikPartner, EndsWhenItsHostIsKilled)
         ;
     ASSERT_EQ(0u, szLine.rfind("hooked with ", 0)) << "the host did not set its hook: " << szLine;
 
-    std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(host.Id(), 1, kPartnerStartTimeoutMs);
+    // A partner that serves: under Wine, a host killed while it is still creating the partner's
+    // process can leave that process half made.
+    ASSERT_TRUE(WaitForPartnerHooked(host.Id(), kPartnerStartTimeoutMs)) << "the host's partner did not set its hook";
+    std::vector<PARTNERPROCESS> partners = PartnersStartedBy(host.Id());
     ASSERT_EQ(1u, partners.size()) << "partners started by the host";
     CHandle partner(OpenProcess(SYNCHRONIZE, FALSE, partners[0].dwId));
     ASSERT_TRUE(partner);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# clang-tidy over the production sources (DravlinPlugin/, Sentrik/) with the mingw target and the
+# compile commands of the x86 tree, and of the x64 tree for what only it builds (the partner):
+#   clang-tidy.sh SOURCE_DIR X86_BUILD_DIR [X64_BUILD_DIR]
+# Any finding fails. A finding that is not a fault is suppressed on its line (NOLINT(check)) with
+# its reason; no family is switched off.
+set -euo pipefail
+src=$1 x86=$2 x64=${3:-}
+checks='-*,bugprone-*,cert-*,clang-analyzer-*,performance-*'
+list="$(mktemp)"
+trap 'rm -f "$list"' EXIT
+python3 - "$src" "$x86" "$x64" >"$list" <<'PY'
+import json, os, sys
+src, trees = os.path.realpath(sys.argv[1]), [t for t in sys.argv[2:] if t]
+seen = set()
+for tree in trees:
+    path = os.path.join(tree, "compile_commands.json")
+    if not os.path.exists(path):
+        continue
+    for entry in json.load(open(path)):
+        f = os.path.realpath(entry["file"])
+        rel = os.path.relpath(f, src)
+        if rel.split(os.sep)[0] in ("DravlinPlugin", "Sentrik") and f.endswith(".cpp") and f not in seen:
+            seen.add(f)
+            print(tree + "\t" + f)
+PY
+[ -s "$list" ] || { echo "no compile commands of DravlinPlugin/ or Sentrik/ in $x86 $x64" >&2; exit 1; }
+gcc_include() { # the C++ headers of a mingw g++
+    "$1" -x c++ -E -v - </dev/null 2>&1 | sed -n '/<...> search starts/,/End of search/p' | grep '^ /' | grep 'c++'
+}
+tidy_one() {
+    local tree=$1 file=$2 compiler target args=()
+    compiler=$(python3 -c 'import json,sys,shlex,os
+for e in json.load(open(sys.argv[1])):
+    if os.path.realpath(e["file"]) == sys.argv[2]:
+        print((shlex.split(e["command"]) if "command" in e else e["arguments"])[0]); break' "$tree/compile_commands.json" "$file")
+    target=$(basename "$compiler" | sed 's/-g++.*//')
+    args=(--extra-arg-before=--target="$target" --extra-arg=-nostdinc++)
+    for dir in $(gcc_include "$compiler"); do args+=(--extra-arg=-isystem"$dir"); done
+    clang-tidy --quiet -p "$tree" --checks="$checks" --warnings-as-errors='*' \
+        --header-filter="$src/(DravlinPlugin|Sentrik)/.*" "${args[@]}" "$file" 2>&1 |
+        grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' || true
+}
+export -f tidy_one gcc_include
+export src checks
+out="$(tr '\t' ' ' <"$list" | xargs -P "${TIDY_JOBS:-8}" -L1 bash -c 'tidy_one "$0" "$1"')"
+files=$(wc -l <"$list")
+# A finding in a header shows once for each file that includes it. One without a place (a token
+# that a system header's macro pastes together, such as mingw-w64's __MSABI_LONG suffix 'l') is no
+# line of ours.
+findings="$(grep -E '^/.*: (warning|error):' <<<"$out" | sort -u || true)"
+if [ -n "$findings" ]; then
+    echo "$out"
+    echo "clang-tidy: $(wc -l <<<"$findings") findings in $files files:" >&2
+    echo "$findings" >&2
+    exit 1
+fi
+echo "clang-tidy: no findings in $files files ($checks)"
