@@ -17,6 +17,7 @@
 #include "PartnerOrigin.h"
 #include "win32/Holder.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -28,6 +29,9 @@ struct PARTNERSTATE
 {
     PARTNERLIBRARY library;
     HWND hwndListener = nullptr;
+    // Listeners the host named before the current one, which its shared section may still show
+    // until it has stored the current one.
+    std::vector<HWND> superseded;
     HHOOK hhook = nullptr;
 };
 
@@ -48,6 +52,8 @@ bool Listen(PARTNERSTATE* pState, HWND hwndListener)
 {
     if (pState->hhook && pState->library.pShared->hhook != pState->hhook)
         UnhookWindowsHookEx(pState->hhook);
+    if (pState->hwndListener && pState->hwndListener != hwndListener)
+        pState->superseded.push_back(pState->hwndListener);
     pState->hwndListener = hwndListener;
     pState->hhook = pState->library.pfnSetCBTHook(hwndListener);
     return pState->hhook != nullptr;
@@ -79,6 +85,17 @@ bool ReadHostListener(HANDLE hHost, DWORD dwShared, HWND* phwnd)
     return true;
 }
 
+// Whether the listener that the host's shared section shows is one the host named: the current
+// one, or, until the section shows the current one, one it replaced since.
+bool IsHostsOwn(PARTNERSTATE* pState, HWND hwndHostListener)
+{
+    if (hwndHostListener == pState->hwndListener) {
+        pState->superseded.clear();
+        return true;
+    }
+    return hwndHostListener && std::find(pState->superseded.begin(), pState->superseded.end(), hwndHostListener) != pState->superseded.end();
+}
+
 void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* pState)
 {
     HANDLE handles[2] = {hHost, pReader->Event()};
@@ -105,7 +122,7 @@ void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* 
                 return;
             DispatchMessageW(&msg);
         }
-        if (!IsWindow(pState->hwndListener) || hwndHostListener != pState->hwndListener || pState->library.pShared->hwndListener != pState->hwndListener)
+        if (!IsWindow(pState->hwndListener) || !IsHostsOwn(pState, hwndHostListener) || pState->library.pShared->hwndListener != pState->hwndListener)
             return;
     }
 }
