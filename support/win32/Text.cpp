@@ -44,3 +44,33 @@ std::wstring HostPath(const std::wstring& strPath)
             ch = L'\\';
     return strOut;
 }
+
+std::string Hex(const char* psz)
+{
+    if (!psz)
+        return "(null)";
+    std::string s;
+    static const char kDigits[] = "0123456789abcdef";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(psz); *p; ++p) {
+        s += kDigits[*p >> 4];
+        s += kDigits[*p & 15];
+        s += ' ';
+    }
+    return s.empty() ? "(empty)" : s;
+}
+
+std::vector<std::string> Lines(const std::string& szText)
+{
+    std::vector<std::string> lines;
+    for (size_t ich = 0; ich < szText.size();) {
+        size_t ichEnd = szText.find('\n', ich);
+        if (ichEnd == std::string::npos)
+            ichEnd = szText.size();
+        std::string szLine = szText.substr(ich, ichEnd - ich);
+        if (!szLine.empty() && szLine.back() == '\r')
+            szLine.pop_back();
+        lines.push_back(szLine);
+        ich = ichEnd + 1;
+    }
+    return lines;
+}

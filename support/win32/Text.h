@@ -2,6 +2,7 @@
 // Text between the wide strings of the system calls and the UTF-8 of logs, files and test output,
 // and Linux paths as Wine shows them.
 #include <string>
+#include <vector>
 
 #include "win32/WinePath.h"
 
@@ -12,3 +13,8 @@ std::wstring Wide(const std::string& strText);
 std::string Narrow(const std::wstring& strText, unsigned codePage = 0 /* CP_ACP */, unsigned long dwFlags = 0);
 // A Linux path /x/y as Z:\x\y; any other path (one with a drive, a relative one) as it is.
 std::wstring HostPath(const std::wstring& strPath);
+// The bytes of a narrow string as hex pairs ("63 61 "), "(empty)" for none and "(null)" for a null
+// pointer: byte-exact text that a failed comparison can show.
+std::string Hex(const char* psz);
+// The lines of a text without their ends (\n or \r\n); a last line without an end counts too.
+std::vector<std::string> Lines(const std::string& szText);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/Convert.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -33,20 +34,6 @@ const ConvertCase kConvertCases[] = {
     {"Utf8LoneSurrogate", CP_UTF8, L"a\xD800z", nullptr},
     {"Utf7Held", CP_UTF7, L"a\uFF02", "a+/wI-"},
 };
-
-std::string Hex(const char* psz)
-{
-    if (!psz)
-        return "(null)";
-    std::string s;
-    static const char kDigits[] = "0123456789abcdef";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(psz); *p; ++p) {
-        s += kDigits[*p >> 4];
-        s += kDigits[*p & 15];
-        s += ' ';
-    }
-    return s.empty() ? "(empty)" : s;
-}
 
 void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 

@@ -2,6 +2,7 @@
 // (look-alikes that best-fit mapping would turn into quotes, letters, dots and backslashes) must
 // start nothing; names the code page holds exactly start the program as they always did.
 #include "LaunchHarness.h"
+#include "win32/ThreadLocale.h"
 
 namespace {
 
@@ -42,19 +43,6 @@ const HostileNameCase kHostileNames[] = {
     {"SplitLookAlike", L"C:\\Media\\\uFF41.wmv", false, kRussian},
 };
 
-// The test thread's locale for one command; the old one comes back however the test ends.
-class ThreadLocaleScope
-{
-public:
-    ThreadLocaleScope() : m_lcid(GetThreadLocale()) {}
-    ~ThreadLocaleScope() { SetThreadLocale(m_lcid); }
-    ThreadLocaleScope(const ThreadLocaleScope&) = delete;
-    ThreadLocaleScope& operator=(const ThreadLocaleScope&) = delete;
-
-private:
-    LCID m_lcid;
-};
-
 void PrintTo(const HostileNameCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileNameTest : public LaunchTest,
@@ -78,7 +66,7 @@ TEST_P(HostileNameTest, StartsWithTheNameAsItselfOrNotAtAll)
 
     MessageBoxCatcher catcher;
     {
-        ThreadLocaleScope scope;
+        CThreadLocaleScope scope;
         if (c.threadLocale) {
             ASSERT_TRUE(SetThreadLocale(c.threadLocale));
             CPINFOEXW info = {};

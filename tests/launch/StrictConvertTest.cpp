@@ -20,6 +20,7 @@
 
 #include "kit/Convert.h"
 #include "win32/ImportPatch.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -146,20 +147,6 @@ private:
     CImportPatch m_cpInfoEx;
     CImportPatch m_acp;
 };
-
-std::string Hex(const char* psz)
-{
-    if (!psz)
-        return "(null)";
-    std::string s;
-    static const char kDigits[] = "0123456789abcdef";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(psz); *p; ++p) {
-        s += kDigits[*p >> 4];
-        s += kDigits[*p & 15];
-        s += ' ';
-    }
-    return s.empty() ? "(empty)" : s;
-}
 
 struct StrictCase
 {

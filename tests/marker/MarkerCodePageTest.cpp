@@ -10,24 +10,12 @@
 #include "TempFiles.h"
 #include "plugin/MarkerCheck.h"
 #include "win32/Text.h"
+#include "win32/ThreadLocale.h"
 
 namespace {
 
 const std::string kMarker = "$dravlin";
 const LCID kRussian = MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), SORT_DEFAULT);
-
-// The test thread's locale for one check; the old one comes back however the test ends.
-class ThreadLocaleScope
-{
-public:
-    ThreadLocaleScope() : m_lcid(GetThreadLocale()) {}
-    ~ThreadLocaleScope() { SetThreadLocale(m_lcid); }
-    ThreadLocaleScope(const ThreadLocaleScope&) = delete;
-    ThreadLocaleScope& operator=(const ThreadLocaleScope&) = delete;
-
-private:
-    LCID m_lcid;
-};
 
 struct SplitFile
 {
@@ -106,7 +94,7 @@ TEST(MarkerCodePageTest, NameOpenedOnlyWhenTheSystemCodePageReadsItAsItself)
         const std::wstring strUrl = dir.File(c.strUrl);
         bool fSeen = false;
         {
-            ThreadLocaleScope scope;
+            CThreadLocaleScope scope;
             ASSERT_TRUE(SetThreadLocale(kRussian));
             CPINFOEXW info = {};
             ASSERT_TRUE(GetCPInfoExW(CP_THREAD_ACP, 0, &info));

@@ -1,28 +1,15 @@
 // The monitor host following a window of the window driver, both as separate processes.
 #include "ChildProcess.h"
 #include "TestPaths.h"
+#include "win32/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& szText)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(szText);
-    std::string szLine;
-    while (std::getline(stream, szLine)) {
-        if (!szLine.empty() && szLine.back() == '\r')
-            szLine.pop_back();
-        lines.push_back(szLine);
-    }
-    return lines;
-}
 
 size_t CountContaining(const std::vector<std::string>& lines, const std::string& szNeedle,
                        const std::string& szAlsoNeedle = std::string())

@@ -23,6 +23,11 @@
 
 #include <windows.h>
 
+/* A host imports the functions; the library, which defines them, declares them plain. */
+#ifndef SENTRIK_API
+#define SENTRIK_API __declspec(dllimport)
+#endif
+
 /* The notice, posted to the listener: wParam is the window (HWND) that was activated, or the
  * chosen window after it was moved, sized or re-stacked; lParam is 0. */
 #define SENTRIK_WM_NOTICE (WM_USER + 2) /* 0x402 */
@@ -33,11 +38,11 @@ extern "C" {
 
 /* Sets the hook (replacing one set before) and makes hwndListener the listener. Answers the
  * hook's handle, or NULL when it could not be set. */
-__declspec(dllimport) HHOOK __cdecl SetCBTHook(HWND hwndListener);
+SENTRIK_API HHOOK __cdecl SetCBTHook(HWND hwndListener);
 /* Removes the hook and forgets the listener. Answers 1, or 0 when the hook could not be removed. */
-__declspec(dllimport) int __cdecl ClearCBTHook(void);
+SENTRIK_API int __cdecl ClearCBTHook(void);
 /* The window whose moves, sizes and re-stackings are told too (NULL: none). Answers 1. */
-__declspec(dllimport) int __cdecl SetMostRecentWindow(HWND hwnd);
+SENTRIK_API int __cdecl SetMostRecentWindow(HWND hwnd);
 
 typedef HHOOK(__cdecl* PFNSETCBTHOOK)(HWND hwndListener);
 typedef int(__cdecl* PFNCLEARCBTHOOK)(void);
@@ -68,12 +73,12 @@ typedef int(__cdecl* PFNSETMOSTRECENTWINDOW)(HWND hwnd);
 
 #if defined(__cplusplus) && defined(_MSC_VER)
 /* The hook procedure the library sets; a host has no need to call it. */
-__declspec(dllimport) LRESULT CALLBACK CallWndRetProc(int nCode, WPARAM wParam, LPARAM lParam);
+SENTRIK_API LRESULT CALLBACK CallWndRetProc(int nCode, WPARAM wParam, LPARAM lParam);
 
 /* The samples: fnSentrik() answers 42, nSentrik is 0, CSentrik holds nothing. */
-__declspec(dllimport) int fnSentrik(void);
-extern __declspec(dllimport) int nSentrik;
-class __declspec(dllimport) CSentrik
+SENTRIK_API int fnSentrik(void);
+extern SENTRIK_API int nSentrik;
+class SENTRIK_API CSentrik
 {
 public:
     CSentrik();

@@ -3,11 +3,11 @@
 #include "ChildProcess.h"
 #include "DriverSession.h"
 #include "TestPaths.h"
+#include "win32/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,19 +15,6 @@ namespace {
 
 const DWORD kStartTimeoutMs = 60000;
 const DWORD kRunTimeoutMs = 60000;
-
-std::vector<std::string> Lines(const std::string& szText)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(szText);
-    std::string szLine;
-    while (std::getline(stream, szLine)) {
-        if (!szLine.empty() && szLine.back() == '\r')
-            szLine.pop_back();
-        lines.push_back(szLine);
-    }
-    return lines;
-}
 
 size_t CountStartingWith(const std::vector<std::string>& lines, const std::string& szStart)
 {
