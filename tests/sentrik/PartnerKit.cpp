@@ -92,11 +92,26 @@ std::vector<PARTNERPROCESS> WaitForPartnersOf(DWORD dwParent, size_t c, DWORD dw
 
 bool WaitForPartnerHooked(DWORD dwParent, DWORD dwTimeoutMs)
 {
+    const DWORD dwStart = GetTickCount();
     std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(dwParent, 1, dwTimeoutMs);
     if (partners.size() != 1)
         return false;
     CHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, partners[0].dwId));
-    return process && WaitForInputIdle(process.Get(), dwTimeoutMs) == 0;
+    if (!process)
+        return false;
+    // A partner found while Wine still makes its process has no idle event yet, and the wait
+    // fails at once; it is asked again until the process has one or ends.
+    for (;;) {
+        const DWORD dwElapsed = GetTickCount() - dwStart;
+        if (dwElapsed >= dwTimeoutMs)
+            return false;
+        const DWORD dwWait = WaitForInputIdle(process.Get(), dwTimeoutMs - dwElapsed);
+        if (dwWait == 0)
+            return true;
+        if (dwWait != WAIT_FAILED || WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0)
+            return false;
+        Sleep(10);
+    }
 }
 
 bool WaitForNoPartnersOf(DWORD dwParent, DWORD dwTimeoutMs)
