@@ -2,6 +2,7 @@
 // Scoped wide/ANSI conversions. A failed conversion or allocation yields null, never an exception.
 #include <windows.h>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 namespace ConvertDetail {
@@ -107,3 +108,11 @@ public:
         }
     }
 };
+
+// Whether narrow text reads back in the code page cp as the wide text (null counts as empty): a
+// system call that reads the text in cp sees what was meant only then.
+inline bool ReadsBackAs(LPCSTR psz, LPCWSTR pszWide, UINT cp)
+{
+    CA2W pszSeen(psz, cp);
+    return pszSeen && std::wcscmp(pszSeen, pszWide ? pszWide : L"") == 0;
+}

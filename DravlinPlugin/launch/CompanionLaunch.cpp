@@ -2,25 +2,10 @@
 
 #include <shellapi.h>
 
-#include <cwchar>
-
 #include "kit/ComPtr.h"
 #include "kit/Convert.h"
 #include "launch/ArgumentQuote.h"
 #include "launch/InstallationLookup.h"
-
-namespace {
-
-// The shell reads narrow strings in the system ANSI code page. When the thread's code page is
-// another one, its bytes can stand for other characters there (a trail byte read as a backslash
-// before the closing quote), so only text that the shell reads back as the original is passed.
-bool ShellReadsBackAs(LPCSTR psz, BSTR bstr)
-{
-    CA2W wszSeen(psz, CP_ACP);
-    return wszSeen && std::wcscmp(wszSeen, bstr ? bstr : L"") == 0;
-}
-
-} // namespace
 
 bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
 {
@@ -50,7 +35,10 @@ bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArgu
     CW2A pszArguments(bstrArguments.m_str);
     if (!pszProgram || !pszArguments)
         return false;
-    if (!ShellReadsBackAs(pszProgram, bstrProgram.m_str) || !ShellReadsBackAs(pszArguments, bstrArguments.m_str))
+    // The shell reads narrow strings in the system ANSI code page. When the thread's code page is
+    // another one, its bytes can stand for other characters there (a trail byte read as a backslash
+    // before the closing quote), so only text that the shell reads back as the original is passed.
+    if (!ReadsBackAs(pszProgram, bstrProgram.m_str, CP_ACP) || !ReadsBackAs(pszArguments, bstrArguments.m_str, CP_ACP))
         return false;
     HINSTANCE hInstance = ::ShellExecuteA(nullptr, "open", pszProgram, pszArguments, nullptr, nShowCmd);
     return reinterpret_cast<INT_PTR>(hInstance) > 32;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <memory>
 
 #include "kit/Convert.h"
@@ -71,15 +70,6 @@ private:
     unsigned char* m_pbAllocated = nullptr;
     unsigned char* m_pbBlock = nullptr;
 };
-
-// The runtime hands a narrow name to the system's file calls, which read it in the system code
-// page (or the OEM one, once a host has asked for that), not in the thread's: bytes that read
-// back there as other text name another file.
-bool NamesTheSameFile(LPCSTR pszPath, LPCWSTR url)
-{
-    CA2W wszSeen(pszPath, AreFileApisANSI() ? CP_ACP : CP_OEMCP);
-    return wszSeen && wcscmp(wszSeen, url) == 0;
-}
 
 // False when there is no status (a stream address, say): the open decides then.
 bool QueryFileSize(LPCSTR pszPath, unsigned long long* pcbFile)
@@ -157,7 +147,12 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
     // Exact or nothing: a character the code page lacks must not turn into a look-alike that
     // names another file.
     CW2A pszPath(url);
-    if (!pszPath || !NamesTheSameFile(pszPath, url))
+    if (!pszPath)
+        return false;
+    // The runtime hands the narrow name to the system's file calls, which read it in the system
+    // code page (or the OEM one, once a host has asked for that), not in the thread's: bytes that
+    // read back there as other text name another file.
+    if (!ReadsBackAs(pszPath, url, AreFileApisANSI() ? CP_ACP : CP_OEMCP))
         return false;
     unsigned long long cbFile = 0;
     if (QueryFileSize(pszPath, &cbFile) && cbFile > MarkerSizeLimit)
