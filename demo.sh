@@ -13,7 +13,7 @@ if [ -n "${SIGN_CERT:-}" ]; then
 else
     echo "== unsigned build: SIGN_CERT and SIGN_KEY are not set"
 fi
-DIST_DIR="$ROOT_DIR/dist" dravlin_build
+dravlin_build
 echo "== dist/"
 ls -l "$ROOT_DIR/dist" "$ROOT_DIR/dist/x64"
 cat "$ROOT_DIR/dist/SHA256SUMS"

@@ -12,14 +12,16 @@ source "$(dirname "$0")/env.sh"
 # In the 64-bit prefix `wine reg` is the 32-bit reg.exe: the registry is read and written in the
 # 64-bit view there, where the 64-bit player and plug-in look.
 VIEW=()
+BUILD_DIR="$X86_BUILD_DIR"
+TREE=X86
 if [ "$BITS" = 64 ]; then
     BUILD_DIR="$X64_BUILD_DIR"
+    TREE=X64
     VIEW=(/reg:64)
 fi
 
-# The build records where it put the deliverables.
-DIST_DIR="${DIST_DIR:-$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)}"
-DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
+# The tree names where it put the deliverables.
+DIST_DIR="${DIST_DIR:-$(dravlin_tree_value "$BUILD_DIR" "DRAVLIN_${TREE}_DIST_DIR")}"
 PLUGIN_DLL="$DIST_DIR/DravlinPlugin.dll"
 PLAYER_HOST="$BUILD_DIR/hosts/PlayerHost/PlayerHost.exe"
 STANDINS="$BUILD_DIR/support/standins"
