@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <tlhelp32.h>
 
-namespace
-{
+namespace {
 // The x64 tree's programs, named by the x86-on-64 suite's wine-run from that tree's exports.
 std::wstring X64Program(const char* pszVariable)
 {
