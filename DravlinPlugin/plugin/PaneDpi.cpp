@@ -1,5 +1,8 @@
 #include "plugin/PaneDpi.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "res/resource.h"
 #include "win32/Gdi.h"
 #include "win32/Module.h"
@@ -27,11 +30,9 @@ const CFaceSet c_faceSets[] = {
 // The smallest set that is at least the button's size; above the largest, the largest.
 const CFaceSet& ChooseFaceSet(int cx, int cy)
 {
-    for (const CFaceSet& set : c_faceSets) {
-        if (set.cx >= cx && set.cy >= cy)
-            return set;
-    }
-    return c_faceSets[ARRAYSIZE(c_faceSets) - 1];
+    const CFaceSet* pSet = std::find_if(std::begin(c_faceSets), std::end(c_faceSets),
+                                        [&](const CFaceSet& set) { return set.cx >= cx && set.cy >= cy; });
+    return pSet != std::end(c_faceSets) ? *pSet : c_faceSets[ARRAYSIZE(c_faceSets) - 1];
 }
 
 HBITMAP LoadFace(HINSTANCE hInst, UINT nID)
