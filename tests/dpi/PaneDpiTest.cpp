@@ -170,18 +170,7 @@ protected:
     }
 
     // The button's face as its parent paints it, in a canvas of the button's size.
-    void PaintReply(Canvas& canvas)
-    {
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_BUTTON;
-        dis.CtlID = kReplyId;
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.hwndItem = reply;
-        dis.hDC = canvas.dc();
-        dis.rcItem = RECT{0, 0, canvas.width(), canvas.height()};
-        SendMessageA(pane, WM_DRAWITEM, kReplyId, reinterpret_cast<LPARAM>(&dis));
-        GdiFlush();
-    }
+    void PaintReply(const Canvas& canvas) { PaintItem(pane, reply, canvas, 0, RECT{0, 0, canvas.width(), canvas.height()}); }
 
     SIZE ReplySize() const
     {
@@ -200,17 +189,6 @@ protected:
     HWND reply = nullptr;
     HWND print = nullptr;
 };
-
-void MoveMouseTo(POINT pt)
-{
-    SetCursorPos(pt.x, pt.y);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    input.mi.dx = (pt.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
-    input.mi.dy = (pt.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
-    SendInput(1, &input, sizeof(input));
-}
 
 TEST_F(PaneAtDpi, ButtonsArePlacedAndSizedForTheWindowsDpi)
 {
