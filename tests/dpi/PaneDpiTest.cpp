@@ -170,7 +170,10 @@ protected:
     }
 
     // The button's face as its parent paints it, in a canvas of the button's size.
-    void PaintReply(const Canvas& canvas) { PaintItem(pane, reply, canvas, 0, RECT{0, 0, canvas.width(), canvas.height()}); }
+    void PaintReply(const Canvas& canvas, UINT itemState = 0)
+    {
+        PaintItem(pane, reply, canvas, itemState, RECT{0, 0, canvas.width(), canvas.height()});
+    }
 
     SIZE ReplySize() const
     {
@@ -220,6 +223,9 @@ TEST_F(PaneAtDpi, FaceFillsTheButtonAsDrawnForItsSize)
     PaintReply(canvas);
     EXPECT_TRUE(ShowsFace(canvas, expected.Get(), "normal")) << "bitmap " << pFiles->normal;
     EXPECT_EQ(canvas.Count(RGB(255, 0, 255)), 0) << "the button left part of its canvas unpainted";
+    Canvas disabled(size.cx, size.cy, RGB(255, 0, 255));
+    PaintReply(disabled, ODS_DISABLED);
+    EXPECT_TRUE(ShowsFace(disabled, expected.Get(), "normal")) << "the disabled face is the normal one of this size";
 
     CGdiObject<HBITMAP> small(LoadFaceFile(112));
     ASSERT_TRUE(small);
