@@ -5,7 +5,7 @@
 #include "kit/ComObject.h"
 #include "kit/ComPtr.h"
 #include "plugin/Guids.h"
-#include "plugin/PluginUI.h"
+#include "wmp/PluginUI.h"
 #include "res/resource.h"
 
 class CPluginWindow;

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::wstring FromLinux(const char* path)
-{
-    return HostPath(Wide(path));
-}
-
 void DrainPipe(HANDLE pipe, std::string& out)
 {
     DWORD available = 0;
@@ -26,12 +21,12 @@ void DrainPipe(HANDLE pipe, std::string& out)
 
 } // namespace
 
-std::wstring PluginDllPath() { return FromLinux(DRAVLIN_PLUGIN_DLL); }
-std::wstring PlayerHostPath() { return FromLinux(DRAVLIN_PLAYERHOST_EXE); }
+std::wstring PluginDllPath() { return WinePath(DRAVLIN_PLUGIN_DLL); }
+std::wstring PlayerHostPath() { return WinePath(DRAVLIN_PLAYERHOST_EXE); }
 
 std::wstring StandinPath(const wchar_t* program)
 {
-    return FromLinux(DRAVLIN_STANDIN_DIR) + L"\\" + program + L".exe";
+    return WinePath(DRAVLIN_STANDIN_DIR) + L"\\" + program + L".exe";
 }
 
 ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs,

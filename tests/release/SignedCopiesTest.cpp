@@ -14,6 +14,7 @@
 #include "SentrikLibrary.h"
 #include "WinePath.h"
 #include "win32/Holder.h"
+#include "win32/PeImage.h"
 #include "win32/Registry.h"
 #include "win32/Text.h"
 
@@ -55,16 +56,8 @@ long RunRegsvr32(const std::wstring& args)
 bool IsSigned(const std::wstring& path)
 {
     // The certificate table of the optional header's data directories: where Authenticode lives.
-    CFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        return false;
-    IMAGE_DOS_HEADER dos = {};
     IMAGE_NT_HEADERS nt = {};
-    DWORD cb = 0;
-    if (!::ReadFile(file.Get(), &dos, sizeof dos, &cb, nullptr) || cb != sizeof dos)
-        return false;
-    ::SetFilePointer(file.Get(), dos.e_lfanew, nullptr, FILE_BEGIN);
-    if (!::ReadFile(file.Get(), &nt, sizeof nt, &cb, nullptr) || cb != sizeof nt)
+    if (!ReadImageHeaders(path, &nt))
         return false;
     const IMAGE_DATA_DIRECTORY& security = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
     return security.VirtualAddress != 0 && security.Size != 0;
