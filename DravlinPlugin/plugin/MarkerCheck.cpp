@@ -146,7 +146,7 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
         return false;
     // Exact or nothing: a character the code page lacks must not turn into a look-alike that
     // names another file.
-    CW2A pszPath(url);
+    CW2AExact pszPath(url);
     if (!pszPath)
         return false;
     // The runtime hands the narrow name to the system's file calls, which read it in the system

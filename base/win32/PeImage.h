@@ -47,7 +47,7 @@ inline std::vector<std::string> ExportNames(HMODULE hmod)
 inline const IMAGE_SECTION_HEADER* FindSection(HMODULE hmod, const char* pszName)
 {
     char szName[IMAGE_SIZEOF_SHORT_NAME] = {};
-    std::strncpy(szName, pszName, IMAGE_SIZEOF_SHORT_NAME);
+    std::memcpy(szName, pszName, strnlen(pszName, IMAGE_SIZEOF_SHORT_NAME));
     const IMAGE_NT_HEADERS* pNt = NtHeaders(hmod);
     const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pNt);
     for (WORD i = 0; i < pNt->FileHeader.NumberOfSections; ++i, ++pSection)

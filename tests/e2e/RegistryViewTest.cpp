@@ -42,7 +42,7 @@ std::wstring Regsvr32Of(Bits bits)
 DWORD RunRegsvr32Of(Bits bits, bool unregister)
 {
     std::wstring line = L"\"" + Regsvr32Of(bits) + L"\" /s " + (unregister ? L"/u " : L"") + L"\"" + DllOf(bits) + L"\"";
-    return RunProcess(line).exitCode;
+    return RunPumping(line).exitCode;
 }
 
 // The key's default (or named) string in one view, or "<absent>".

@@ -15,6 +15,7 @@
 #include "WinePath.h"
 #include "win32/Holder.h"
 #include "win32/PeImage.h"
+#include "win32/Process.h"
 #include "win32/Registry.h"
 #include "win32/Text.h"
 
@@ -40,17 +41,10 @@ long RunRegsvr32(const std::wstring& args)
     if (!::GetSystemDirectoryW(szSystem, MAX_PATH))
         return -1;
     std::wstring commandLine = L"\"" + std::wstring(szSystem) + L"\\regsvr32.exe\" /s " + args;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    CHandle process(pi.hProcess), thread(pi.hThread);
-    if (::WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0)
-        return -1;
-    DWORD dwExit = 0;
-    ::GetExitCodeProcess(process.Get(), &dwExit);
-    return static_cast<long>(dwExit);
+    RunOptions options;
+    options.captureOutput = false;
+    ProcessResult result = RunProcess(commandLine, options);
+    return result.finished ? static_cast<long>(result.exitCode) : -1;
 }
 
 bool IsSigned(const std::wstring& path)
