@@ -16,12 +16,7 @@ PLAYER_HOST="$BUILD_DIR/hosts/PlayerHost/PlayerHost.exe"
 WORK="$BUILD_DIR/demo-dpi"
 TAG="demo-dpi"
 [ "$BITS" = 64 ] && TAG="demo-dpi x64"
-failures=0
-say() { echo "[$TAG] $*"; }
-ok() { say "   ok: $*"; }
-bad() { say "   FAILED: $*"; failures=$((failures + 1)); }
-winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
-wine_quiet() { wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+source "$(dirname "$0")/demo-steps.sh"
 
 for f in "$PLUGIN_DLL" "$PLAYER_HOST"; do
     [ -f "$f" ] || { say "missing $f (build first)"; exit 1; }
@@ -70,10 +65,4 @@ for dpi in 96 192; do
 done
 wineserver -k >/dev/null 2>&1
 
-echo
-if [ "$failures" -eq 0 ]; then
-    say "all steps did what they should"
-    exit 0
-fi
-say "$failures check(s) failed"
-exit 1
+demo_finish

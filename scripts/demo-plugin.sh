@@ -29,17 +29,11 @@ UIPLUGIN_KEY="HKLM\\SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins\\$CLSID"
 CLASS_KEY="HKCR\\CLSID\\$CLSID"
 VENDOR_KEY="HKLM\\Software\\Orbanek\\Vistrel"
 
-failures=0
 step=0
 TAG="demo-plugin"
 [ "$BITS" = 64 ] && TAG="demo-plugin x64"
-say() { echo "[$TAG] $*"; }
+source "$(dirname "$0")/demo-steps.sh"
 heading() { step=$((step + 1)); echo; say "$step. $*"; }
-ok() { say "   ok: $*"; }
-bad() { say "   FAILED: $*"; failures=$((failures + 1)); }
-winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
-# Wine's tools answer with CR LF.
-wine_quiet() { wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 wine_reg() { wine_quiet reg "$@" "${VIEW[@]}"; }
 
 for f in "$PLUGIN_DLL" "$PLAYER_HOST" "$STANDINS/Vistrel.exe" "$STANDINS/Pictavo.exe"; do
@@ -180,10 +174,4 @@ if wine_reg query "$UIPLUGIN_KEY" >/dev/null 2>&1; then bad "the UIPlugins entry
 if wine_reg query "$CLASS_KEY" >/dev/null 2>&1; then bad "the class key is still there"; else ok "class key gone"; fi
 wine_reg delete "HKLM\\Software\\Orbanek" /f >/dev/null 2>&1
 
-echo
-if [ "$failures" -eq 0 ]; then
-    say "all steps did what they should"
-    exit 0
-fi
-say "$failures check(s) failed"
-exit 1
+demo_finish
