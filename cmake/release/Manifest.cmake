@@ -16,6 +16,7 @@ set(DRAVLIN_MANIFEST
     "x64/Sentrik.dll|64|shipped:Sentrik|Sentrik|runtime"
     "x64/SentrikPartner.exe|64|shipped:SentrikPartner|Sentrik|runtime"
     "${DRAVLIN_SETUP_NAME}|64|shipped:DravlinPlugin-setup|Vistrel Plugin|runtime"
+    "sdk/README.md|32|source:Sentrik/sdk/README.md||sdk"
     "sdk/include/Sentrik.h|32|source:Sentrik/sdk/include/Sentrik.h||sdk"
     "sdk/lib/x86/Sentrik.lib|32|binary:Sentrik/sdk/Sentrik.lib||sdk"
     "sdk/lib/x86/libSentrik.dll.a|32|implib:Sentrik||sdk"
