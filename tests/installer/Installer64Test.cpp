@@ -661,10 +661,7 @@ TEST_P(InstallerArm64Test, TheShippedSetupIgnoresTheSwitch)
     EXPECT_EQ(r.exitCode, 0u) << Describe(r);
     ExpectFolderGone(TestX64Dir());
     ExpectFolderGone(TestInstallDir());
-    for (REGSAM view : kViews) {
-        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey, view)) << "left behind in the " << ViewName(view);
-        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUIPluginEntry, view)) << "left behind in the " << ViewName(view);
-    }
+    ExpectNoKeysLeft();
 }
 
 } // namespace

@@ -1,15 +1,6 @@
 # Cross build of a 32-bit host with mingw-w64 (on Debian: g++-mingw-w64-i686-posix):
 #   cmake -S myhost -B build -DCMAKE_TOOLCHAIN_FILE=<sdk>/lib/cmake/Sentrik/mingw-w64-i686.cmake \
 #         -DCMAKE_PREFIX_PATH=<sdk>
-# find_package(Sentrik) then picks the 32-bit library. Packages are found outside the root path,
-# so CMAKE_PREFIX_PATH may name the SDK wherever it lies.
-set(CMAKE_SYSTEM_NAME Windows)
+# find_package(Sentrik) then picks the 32-bit library.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
