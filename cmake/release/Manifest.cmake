@@ -28,7 +28,7 @@ set(DRAVLIN_MANIFEST
     "sdk/lib/cmake/Sentrik/SentrikTargets-x86-release.cmake|32|export-part:Sentrik||sdk"
     "sdk/lib/cmake/Sentrik/SentrikTargets-x64.cmake|64|export:Sentrik||sdk"
     "sdk/lib/cmake/Sentrik/SentrikTargets-x64-release.cmake|64|export-part:Sentrik||sdk"
-    "sdk/lib/cmake/Sentrik/mingw-w64.cmake|32|source:Sentrik/sdk/cmake/mingw-w64.cmake||sdk"
+    "sdk/lib/cmake/Sentrik/mingw-w64.cmake|32|source:cmake/mingw-common.cmake||sdk"
     "sdk/lib/cmake/Sentrik/mingw-w64-i686.cmake|32|source:Sentrik/sdk/cmake/mingw-w64-i686.cmake||sdk"
     "sdk/lib/cmake/Sentrik/mingw-w64-x86_64.cmake|32|source:Sentrik/sdk/cmake/mingw-w64-x86_64.cmake||sdk"
     "sdk/bin/Sentrik.dll|32|shipped:Sentrik||sdk"
