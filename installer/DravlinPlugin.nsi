@@ -18,8 +18,8 @@
 ; makensis -DFILES=<ReleaseFiles.nsh> -DPACKED=<folder laid out as dist/> -DOUTFILE=<setup.exe>
 ;          -DVERSION=x.y.z -DCOPYRIGHT=<text> [-DTEST_MACHINE] DravlinPlugin.nsi
 ; (installer/makensis.sh, with the project's version and copyright). FILES, written by the build from
-; the release manifest, lists the files: ForEachInstDirFile and ForEachX64DirFile (NAME), and
-; ForEachSdkFile (FOLDER below sdk\, NAME).
+; the release manifest, lists the files: ForEachInstDirFile and ForEachX64DirFile (NAME),
+; ForEachSdkFile (FOLDER below sdk\, NAME) and ForEachSdkFolder (FOLDER, deepest first).
 ;
 ; The Sentrik SDK is an optional component, off unless chosen on the components page or, in a
 ; silent run, asked for with /SDK (setup.exe /S /SDK [/D=...]); it goes into $INSTDIR\sdk.
@@ -418,21 +418,15 @@ SectionEnd
 !macro DeleteSdkFile FOLDER NAME
   Delete /REBOOTOK "$INSTDIR\sdk\${FOLDER}\${NAME}"
 !macroend
+!macro RemoveSdkFolder FOLDER
+  RMDir /REBOOTOK "$INSTDIR\sdk\${FOLDER}"
+!macroend
 
 ; Removes the SDK's files and then its folders, deepest first; not recursive, like the rest.
 !macro RemoveSdkFunction PREFIX
 Function ${PREFIX}RemoveSdk
   !insertmacro ForEachSdkFile DeleteSdkFile
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake\Sentrik"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x86"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x64"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib"
-  RMDir /REBOOTOK "$INSTDIR\sdk\bin\x64"
-  RMDir /REBOOTOK "$INSTDIR\sdk\bin"
-  RMDir /REBOOTOK "$INSTDIR\sdk\include"
-  RMDir /REBOOTOK "$INSTDIR\sdk\samples\host"
-  RMDir /REBOOTOK "$INSTDIR\sdk\samples"
+  !insertmacro ForEachSdkFolder RemoveSdkFolder
   RMDir /REBOOTOK "$INSTDIR\sdk"
 FunctionEnd
 !macroend
