@@ -9,14 +9,13 @@ set -uo pipefail
 BITS=${1:?demo-dpi: name the bitness, 32 or 64}
 source "$(dirname "$0")/env.sh"
 [ "$BITS" = 64 ] && BUILD_DIR="$X64_BUILD_DIR"
-DIST_DIR="${DIST_DIR:-$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)}"
-DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
+source "$(dirname "$0")/demo-steps.sh"
+demo_dist_dir
 PLUGIN_DLL="$DIST_DIR/DravlinPlugin.dll"
 PLAYER_HOST="$BUILD_DIR/hosts/PlayerHost/PlayerHost.exe"
 WORK="$BUILD_DIR/demo-dpi"
 TAG="demo-dpi"
 [ "$BITS" = 64 ] && TAG="demo-dpi x64"
-source "$(dirname "$0")/demo-steps.sh"
 
 for f in "$PLUGIN_DLL" "$PLAYER_HOST"; do
     [ -f "$f" ] || { say "missing $f (build first)"; exit 1; }
