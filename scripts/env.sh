@@ -85,14 +85,17 @@ dravlin_demo_prefixes() {
         dravlin_prefix_from "$DRAVLIN_CLEAN_DIR/win64" "$DEMO_PREFIX64"
 }
 
-# Configures and builds the x86 tree, then the x64 tree, then configures the x86-on-64 suite,
-# each through its preset. Extra arguments go to each configure step.
+# Configures and builds the x86 tree, then the x64 tree, each through its preset; installs both
+# into dist/ (the x64 files into its x64/) only once both are built, so a failed build leaves the
+# release before it; then configures the x86-on-64 suite. Extra arguments go to each configure step.
 dravlin_build() {
     local preset
-    for preset in x86 x64 x86on64; do
+    for preset in x86 x64; do
         cmake --preset "$preset" "$@" >/dev/null || return 1
         cmake --build --preset "$preset" || return 1
     done
+    cmake --install "$X86_BUILD_DIR" >/dev/null && cmake --install "$X64_BUILD_DIR" >/dev/null || return 1
+    cmake --preset x86on64 "$@" >/dev/null
 }
 
 # dravlin_tree_value TREE NAME: the value of NAME in the dravlin-tree.cmake of the tree dir TREE.
