@@ -86,16 +86,26 @@ dravlin_demo_prefixes() {
 }
 
 # Configures and builds the x86 tree, then the x64 tree, each through its preset; installs both
-# into dist/ (the x64 files into its x64/) only once both are built, so a failed build leaves the
-# release before it; then configures the x86-on-64 suite. Extra arguments go to each configure step.
+# into DIST_DIR (the x64 files into its x64/) only once both are built, so a failed build leaves the
+# release before it; then configures the x86-on-64 suite. The trees go below BUILD_DIR and the
+# release into dist/ for the default build dir, into $BUILD_DIR/dist for any other, so builds side by
+# side in one checkout keep their files apart. Extra arguments go to each configure step.
 dravlin_build() {
-    local preset
-    for preset in x86 x64; do
-        cmake --preset "$preset" "$@" >/dev/null || return 1
-        cmake --build --preset "$preset" || return 1
-    done
-    cmake --install "$X86_BUILD_DIR" >/dev/null && cmake --install "$X64_BUILD_DIR" >/dev/null || return 1
-    cmake --preset x86on64 "$@" >/dev/null
+    local dist="$BUILD_DIR/dist" preset
+    [ "$BUILD_DIR" -ef "$ROOT_DIR/build" ] && dist="$ROOT_DIR/dist"
+    local trees=(-DDRAVLIN_X86_TREE="$X86_BUILD_DIR/dravlin-tree.cmake" -DDRAVLIN_X64_TREE="$X64_BUILD_DIR/dravlin-tree.cmake")
+    (
+        cd "$ROOT_DIR" || exit 1
+        for preset in x86 x64; do
+            cmake --preset "$preset" -B "$BUILD_DIR/$preset" -DDIST_DIR="$dist" -DCMAKE_INSTALL_PREFIX="$dist" \
+                -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "${trees[@]:0:1}" "$@" >/dev/null || exit 1
+            cmake --build "$BUILD_DIR/$preset" || exit 1
+        done
+        cmake --install "$X86_BUILD_DIR" --prefix "$dist" >/dev/null &&
+            cmake --install "$X64_BUILD_DIR" --prefix "$dist" >/dev/null || exit 1
+        cmake --preset x86on64 -B "$X86_ON_64_DIR" -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "${trees[@]}" \
+            "$@" >/dev/null
+    )
 }
 
 # dravlin_tree_value TREE NAME: the value of NAME in the dravlin-tree.cmake of the tree dir TREE.
