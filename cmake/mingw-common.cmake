@@ -17,6 +17,8 @@ set(CMAKE_CXX_COMPILER_TARGET ${DRAVLIN_MINGW_TRIPLET})
 set(CMAKE_RC_COMPILER ${DRAVLIN_MINGW_TRIPLET}-windres)
 set(CMAKE_AR ${DRAVLIN_LLVM_BIN}/llvm-ar)
 set(CMAKE_RANLIB ${DRAVLIN_LLVM_BIN}/llvm-ranlib)
+# The checks of imports, exports and sections read binutils' objdump of the target.
+set(CMAKE_OBJDUMP ${DRAVLIN_MINGW_TRIPLET}-objdump)
 
 # gcc's libstdc++ headers of the posix thread model, and gcc's thread-local variables (emulated, as
 # libstdc++'s std::call_once state is); -g writes CodeView only (no DWARF), without the compiler's

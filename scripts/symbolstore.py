@@ -6,6 +6,7 @@
 
     symbolstore.py add LLVM_BIN STORE BINARY PDB LIST  puts both in (after checking that they match)
                                                        and writes their places in the store to LIST
+    symbolstore.py check LLVM_BIN BINARY PDB          fails unless the PDB is the binary's
     symbolstore.py ids BINARY                        prints the binary's store keys
 
 LLVM_BIN is the folder of the build's llvm-pdbutil, which reads the PDB's GUID and age. A PDB that
@@ -92,7 +93,8 @@ def pdb_identity(llvm_bin, pdb):
     return guid.group(1).replace("-", ""), int(age.group(1))
 
 
-def add(llvm_bin, store, binary, pdb, listing):
+def check(llvm_bin, binary, pdb):
+    """The binary's image, once its CodeView entry names the PDB by file name and the PDB's GUID and age."""
     image = PeImage(binary)
     if not image.codeview:
         sys.exit("%s has no CodeView entry" % binary)
@@ -101,6 +103,12 @@ def add(llvm_bin, store, binary, pdb, listing):
         sys.exit("%s names its PDB '%s', not the file name %s" % (binary, name, os.path.basename(pdb)))
     if pdb_identity(llvm_bin, pdb) != (guid, age):
         sys.exit("%s is not the PDB of %s (GUID and age %s %d)" % (pdb, binary, guid, age))
+    return image
+
+
+def add(llvm_bin, store, binary, pdb, listing):
+    image = check(llvm_bin, binary, pdb)
+    guid, age, name = image.codeview
     places = [(pdb, os.path.join(store, name, "%s%X" % (guid, age), name)),
               (binary, os.path.join(store, os.path.basename(binary), image.store_key(), os.path.basename(binary)))]
     lines = []
@@ -121,6 +129,8 @@ def add(llvm_bin, store, binary, pdb, listing):
 def main(argv):
     if len(argv) == 7 and argv[1] == "add":
         add(*argv[2:])
+    elif len(argv) == 5 and argv[1] == "check":
+        check(*argv[2:])
     elif len(argv) == 3 and argv[1] == "ids":
         image = PeImage(argv[2])
         guid, age, name = image.codeview or ("-", 0, "-")

@@ -8,21 +8,31 @@ set -euo pipefail
 src=$1 x86=$2 x64=${3:-}
 checks='-*,bugprone-*,cert-*,clang-analyzer-*,performance-*'
 list="$(mktemp)"
-trap 'rm -f "$list"' EXIT
-python3 - "$src" "$x86" "$x64" >"$list" <<'PY'
+dbs="$(mktemp -d)"
+trap 'rm -rf "$list" "$dbs"' EXIT
+# Each tree's compile commands, less what only the tree's newer clang knows (clang-tidy's own clang
+# would refuse it): the option that keeps the command line out of the debug information.
+python3 - "$src" "$dbs" "$x86" "$x64" >"$list" <<'PY'
 import json, os, sys
-src, trees = os.path.realpath(sys.argv[1]), [t for t in sys.argv[2:] if t]
+src, dbs, trees = os.path.realpath(sys.argv[1]), sys.argv[2], [t for t in sys.argv[3:] if t]
 seen = set()
-for tree in trees:
+for n, tree in enumerate(trees):
     path = os.path.join(tree, "compile_commands.json")
     if not os.path.exists(path):
         continue
-    for entry in json.load(open(path)):
+    entries = json.load(open(path))
+    for entry in entries:
+        if "command" in entry:
+            entry["command"] = entry["command"].replace(" -gno-codeview-command-line", "")
+    db = os.path.join(dbs, str(n))
+    os.makedirs(db)
+    json.dump(entries, open(os.path.join(db, "compile_commands.json"), "w"))
+    for entry in entries:
         f = os.path.realpath(entry["file"])
         rel = os.path.relpath(f, src)
         if rel.split(os.sep)[0] in ("DravlinPlugin", "Sentrik") and f.endswith(".cpp") and f not in seen:
             seen.add(f)
-            print(tree + "\t" + f)
+            print(db + "\t" + f)
 PY
 [ -s "$list" ] || { echo "no compile commands of DravlinPlugin/ or Sentrik/ in $x86 $x64" >&2; exit 1; }
 gcc_include() { # the C++ headers of a mingw g++
@@ -34,9 +44,14 @@ tidy_one() {
 for e in json.load(open(sys.argv[1])):
     if os.path.realpath(e["file"]) == sys.argv[2]:
         print((shlex.split(e["command"]) if "command" in e else e["arguments"])[0]); break' "$tree/compile_commands.json" "$file")
-    target=$(basename "$compiler" | sed 's/-g++.*//')
-    args=(--extra-arg-before=--target="$target" --extra-arg=-nostdinc++)
-    for dir in $(gcc_include "$compiler"); do args+=(--extra-arg=-isystem"$dir"); done
+    # A mingw g++ names its target and its C++ headers itself; clang's commands carry both.
+    case "$(basename "$compiler")" in
+    *-g++*)
+        target=$(basename "$compiler" | sed 's/-g++.*//')
+        args=(--extra-arg-before=--target="$target" --extra-arg=-nostdinc++)
+        for dir in $(gcc_include "$compiler"); do args+=(--extra-arg=-isystem"$dir"); done
+        ;;
+    esac
     clang-tidy --quiet -p "$tree" --checks="$checks" --warnings-as-errors='*' \
         --header-filter="$src/(DravlinPlugin|Sentrik)/.*" "${args[@]}" "$file" 2>&1 |
         grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' || true
