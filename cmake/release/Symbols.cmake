@@ -22,6 +22,19 @@ function(dravlin_symbols target file_name shipped out_var)
     target_link_options(${target} PRIVATE -Wl,--pdb=${stem}.pdb "-Wl,-Xlink=-pdbaltpath:%_PDB%"
         -Wl,-Xlink=-pdbsourcepath:/dravlin-build/${folder} -s)
     set_property(TARGET ${target} PROPERTY DRAVLIN_PDB ${pdb})
+    # lld writes its command line into the PDB, where CMake would name a .def source by its absolute
+    # path: the linker gets a copy of it by a name relative to the link's folder instead.
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+        if(source MATCHES "\\.def$")
+            get_filename_component(def_name ${source} NAME)
+            configure_file(${source} ${CMAKE_CURRENT_BINARY_DIR}/${def_name} COPYONLY)
+            list(REMOVE_ITEM sources ${source})
+            set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+            target_link_options(${target} PRIVATE -Wl,${def_name})
+            set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${def_name})
+        endif()
+    endforeach()
     set(stored ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.stored)
     add_custom_command(OUTPUT ${stored}
         COMMAND python3 ${DRAVLIN_SYMBOL_STORE} add ${DRAVLIN_LLVM_BIN} ${DRAVLIN_SYMBOLS_DIR} ${shipped} ${pdb} ${stored}
