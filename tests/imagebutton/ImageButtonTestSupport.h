@@ -57,8 +57,6 @@ public:
 private:
     COwnedWindow m_parent;
     HWND m_button;
-    int m_width;
-    int m_height;
 };
 
 LRESULT CALLBACK TestParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
