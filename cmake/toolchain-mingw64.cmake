@@ -2,3 +2,4 @@
 # runs 32-bit programs beside them.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-clang.cmake)
