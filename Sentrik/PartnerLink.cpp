@@ -10,8 +10,9 @@
 namespace {
 
 const DWORD kPartnerEndTimeoutMs = 5000;
-/* How long a running partner has to say that it took a new listener. */
+/* How long a running partner has to say that it took a new listener, and then to end by itself. */
 const DWORD kPartnerAnswerTimeoutMs = 5000;
+const DWORD kPartnerGoneTimeoutMs = 1000;
 const DWORD kCommandPipeBytes = 64 * 1024;
 const wchar_t kInX64[] = L"\\x64\\" SENTRIK_PARTNER_PROGRAM;
 const wchar_t kBeside[] = L"\\" SENTRIK_PARTNER_PROGRAM;
@@ -467,7 +468,32 @@ void StartPartner(HWND hwndListener, HWND hwndMostRecent)
     g_partner.hStarter = hStarter;
 }
 
+/* Returns once this library's partner has ended, so that no notice of its hook follows; one that
+ * does not end in time is ended. A start that takes longer than 5 s is abandoned: its process,
+ * once made, is ended before it runs. */
+void EndPartnerWithin(DWORD dwTimeoutMs)
+{
+    if (!g_partner.hPipe && !g_partner.pStart && !g_partner.hProcess)
+        return;
+    if (g_partner.hPipe && IsStartOver(0) && IsConnected())
+        SendToPartner(SENTRIK_PARTNER_END, 0, false);
+    /* Closing the pipe ends a partner that has not connected yet just as well. */
+    ClosePipe();
+    if (!IsStartOver(kPartnerEndTimeoutMs)) {
+        AbandonStart();
+        ForgetPartner();
+        return;
+    }
+    if (g_partner.hProcess && !WaitWhileSentMessagesRun(g_partner.hProcess, dwTimeoutMs)) {
+        TerminateProcess(g_partner.hProcess, SENTRIK_PARTNER_EXIT_SERVED);
+        WaitForSingleObject(g_partner.hProcess, kPartnerEndTimeoutMs);
+    }
+    ForgetPartner();
+}
+
 } // namespace
+
+void EndPartner() { EndPartnerWithin(kPartnerEndTimeoutMs); }
 
 /* A partner that does not say it took the listener is ending or gone (its listener was destroyed,
  * another process took its hook over) or stuck: it is ended, and SetCBTHook starts a new one. */
@@ -477,7 +503,7 @@ bool TellPartnerListener(HWND hwndListener)
         return false;
     if (SendToPartner(SENTRIK_PARTNER_LISTEN, Low32Bits(hwndListener), true))
         return true;
-    EndPartner();
+    EndPartnerWithin(kPartnerGoneTimeoutMs);
     return false;
 }
 
@@ -491,27 +517,4 @@ void StartPartnerUnlessRunning(HWND hwndListener, HWND hwndMostRecent)
 void TellPartnerMostRecent(HWND hwndMostRecent)
 {
     SendToPartner(SENTRIK_PARTNER_FOLLOW, Low32Bits(hwndMostRecent), false);
-}
-
-/* Returns once this library's partner has ended, so that no notice of its hook follows; one that
- * does not end in time is ended. A start that takes longer than that is abandoned: its process,
- * once made, is ended before it runs. */
-void EndPartner()
-{
-    if (!g_partner.hPipe && !g_partner.pStart && !g_partner.hProcess)
-        return;
-    if (g_partner.hPipe && IsStartOver(0) && IsConnected())
-        SendToPartner(SENTRIK_PARTNER_END, 0, false);
-    /* Closing the pipe ends a partner that has not connected yet just as well. */
-    ClosePipe();
-    if (!IsStartOver(kPartnerEndTimeoutMs)) {
-        AbandonStart();
-        ForgetPartner();
-        return;
-    }
-    if (g_partner.hProcess && !WaitWhileSentMessagesRun(g_partner.hProcess, kPartnerEndTimeoutMs)) {
-        TerminateProcess(g_partner.hProcess, SENTRIK_PARTNER_EXIT_SERVED);
-        WaitForSingleObject(g_partner.hProcess, kPartnerEndTimeoutMs);
-    }
-    ForgetPartner();
 }

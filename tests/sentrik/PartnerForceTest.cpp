@@ -3,6 +3,7 @@
 // destroyed just before the next SetCBTHook, a second host, a killed or frozen partner, children
 // of the host started right after SetCBTHook, and a partner started with a bad shared address.
 #include "ChildProcess.h"
+#include "DriverSession.h"
 #include "Listener.h"
 #include "PartnerKit.h"
 #include "PartnerProtocol.h"
@@ -58,6 +59,16 @@ std::wstring HexW(const void* pv)
 {
     const std::string sz = Hex(pv);
     return std::wstring(sz.begin(), sz.end());
+}
+
+// Freezes every thread of the process, as a debugger would.
+bool SuspendProcess(DWORD dwProcess)
+{
+    typedef LONG(WINAPI * PFNNTSUSPENDPROCESS)(HANDLE);
+    auto pfnSuspend = reinterpret_cast<PFNNTSUSPENDPROCESS>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSuspendProcess")));
+    CHandle process(OpenProcess(PROCESS_SUSPEND_RESUME, FALSE, dwProcess));
+    return pfnSuspend && process && pfnSuspend(process.Get()) >= 0;
 }
 
 // A host that changes its listener as fast as it can, alternating two windows: the partner is
@@ -208,7 +219,7 @@ TEST_F(SentrikPartnerForce, AStartSlowerThanClearWaitsLeavesNothingBehind)
         GetExitCodeProcess(first.Get(), &dwFirstExit);
     Sleep(300); // the starter closes what it holds once the process has ended
     const bool fHandleKept = GetProcessId(s_slow.hFirstProcess) == s_slow.dwFirstId;
-    ASSERT_TRUE(WaitForPartnerHooked(GetCurrentProcessId(), kPartnerTimeoutMs)) << "the new partner did not set its hook";
+    const bool fServed = WaitForPartnerHooked(GetCurrentProcessId(), kPartnerTimeoutMs);
     std::vector<PARTNERPROCESS> partners = PartnersStartedBy(GetCurrentProcessId());
     NOTICETALLY tally = DriveSixtyFourBitWindowsFor(m_listener);
     std::printf(
@@ -217,6 +228,7 @@ TEST_F(SentrikPartnerForce, AStartSlowerThanClearWaitsLeavesNothingBehind)
         dwClearMs, s_slow.dwFirstId, fFirstEnded ? "ended" : "still runs", dwFirstExit,
         fHandleKept ? "kept by the library" : "closed", static_cast<unsigned>(partners.size()),
         static_cast<unsigned>(tally.cNoticed), static_cast<unsigned>(tally.cActivations));
+    EXPECT_TRUE(fServed) << "no partner serves after the host's next SetCBTHook";
     EXPECT_LT(dwClearMs, 6500u) << "ClearCBTHook waited for the whole slow start";
     EXPECT_TRUE(fFirstEnded) << "the partner made after ClearCBTHook still runs";
     EXPECT_EQ(static_cast<DWORD>(SENTRIK_PARTNER_EXIT_NOT_FROM_HOST), dwFirstExit) << "the late partner ran";
@@ -230,32 +242,62 @@ TEST_F(SentrikPartnerForce, AStartSlowerThanClearWaitsLeavesNothingBehind)
 }
 
 // The listener is destroyed, so the partner begins to end; the host names a new listener a moment
-// later, before or while the partner ends: the host is served again.
+// later, before or while the partner ends: the host is served again. The moments cover the
+// partner's 50 ms watch twice over; the last listener is also driven.
 TEST_F(SentrikPartnerForce, ANewListenerRightAfterTheOldOneWentIsServed)
 {
-    const DWORD rgdwDelays[] = {0, 10, 25, 40, 55, 70};
-    for (DWORD dwDelay : rgdwDelays) {
-        SCOPED_TRACE("SetCBTHook " + std::to_string(dwDelay) + " ms after the listener went");
-        CListener old;
-        ASSERT_TRUE(old.Create());
-        ASSERT_NE(0u, HookAndWaitForPartner(old.Window()));
-        old = CListener();
+    CListener next;
+    ASSERT_TRUE(next.Create());
+    ASSERT_NE(0u, HookAndWaitForPartner(next.Window()));
+    int cUnserved = 0, cRounds = 0;
+    for (DWORD dwDelay = 0; dwDelay <= 100; dwDelay += 4, ++cRounds) {
+        next = CListener();
         Sleep(dwDelay);
-        CListener next;
         ASSERT_TRUE(next.Create());
         ASSERT_NE(nullptr, m_library.SetCBTHook(next.Window()));
-        Sleep(300); // an old partner that ends meanwhile is gone by now
+        Sleep(200); // an old partner that ends meanwhile is gone by now
         const bool fServed = WaitForPartnerHooked(GetCurrentProcessId(), kPartnerTimeoutMs);
-        NOTICETALLY tally = DriveSixtyFourBitWindowsFor(next);
-        std::printf("%lu ms after the listener went: %s, %u notices for %u activations\n", dwDelay,
-                    fServed ? "a partner serves" : "no partner", static_cast<unsigned>(tally.cNoticed),
-                    static_cast<unsigned>(tally.cActivations));
-        EXPECT_TRUE(fServed) << "no partner serves the new listener";
-        ASSERT_GT(tally.cActivations, 0u);
-        EXPECT_EQ(tally.cActivations, tally.cNoticed) << "the new listener: one notice per activation expected";
-        ASSERT_EQ(1, m_library.ClearCBTHook());
-        ASSERT_TRUE(WaitForNoPartnersOf(GetCurrentProcessId(), 2000));
+        cUnserved += fServed ? 0 : 1;
+        EXPECT_TRUE(fServed) << "no partner serves the listener named " << dwDelay << " ms after the last went";
+        if (!fServed) {
+            ASSERT_NE(0u, HookAndWaitForPartner(next.Window()));
+        }
     }
+    NOTICETALLY tally = DriveSixtyFourBitWindowsFor(next);
+    std::printf(
+        "a new listener 0 to 100 ms after the last went: %d of %d left without a partner; the last heard %u "
+        "notices for %u activations\n",
+        cUnserved, cRounds, static_cast<unsigned>(tally.cNoticed), static_cast<unsigned>(tally.cActivations));
+    ASSERT_GT(tally.cActivations, 0u);
+    EXPECT_EQ(tally.cActivations, tally.cNoticed) << "the last listener: one notice per activation expected";
+    EXPECT_EQ(1, m_library.ClearCBTHook());
+}
+
+// A partner that cannot take the new listener (here frozen, as one that is ending is gone for the
+// host) is replaced by the SetCBTHook that names it.
+TEST_F(SentrikPartnerForce, APartnerThatDoesNotTakeTheNewListenerIsReplaced)
+{
+    const DWORD dwFrozen = HookAndWaitForPartner(m_listener.Window());
+    ASSERT_NE(0u, dwFrozen);
+    CHandle frozen(OpenProcess(SYNCHRONIZE, FALSE, dwFrozen));
+    ASSERT_TRUE(SuspendProcess(dwFrozen)) << "cannot suspend the partner";
+    CListener next;
+    ASSERT_TRUE(next.Create());
+    const DWORD dwStart = GetTickCount();
+    ASSERT_NE(nullptr, m_library.SetCBTHook(next.Window()));
+    const DWORD dwSetMs = GetTickCount() - dwStart;
+    const bool fFrozenEnded = WaitForSingleObject(frozen.Get(), 0) == WAIT_OBJECT_0;
+    const bool fServed = WaitForPartnerHooked(GetCurrentProcessId(), kPartnerTimeoutMs);
+    NOTICETALLY tally = DriveSixtyFourBitWindowsFor(next);
+    std::printf("SetCBTHook with a frozen partner took %lu ms; the frozen one %s, %s; %u notices for %u activations\n",
+                dwSetMs, fFrozenEnded ? "ended" : "still there", fServed ? "a partner serves" : "no partner serves",
+                static_cast<unsigned>(tally.cNoticed), static_cast<unsigned>(tally.cActivations));
+    EXPECT_LT(dwSetMs, 15000u);
+    EXPECT_TRUE(fFrozenEnded) << "the frozen partner still counts as the host's";
+    EXPECT_TRUE(fServed) << "no partner serves the new listener";
+    ASSERT_GT(tally.cActivations, 0u);
+    EXPECT_EQ(tally.cActivations, tally.cNoticed) << "the new listener: one notice per activation expected";
+    EXPECT_EQ(1, m_library.ClearCBTHook());
 }
 
 // A second host of the same library takes the listener over; its partner's hook and listener
@@ -291,16 +333,6 @@ TEST_F(SentrikPartnerForce, TheFirstHostsPartnerEndsWithoutTheSecondHostsHook)
     EXPECT_EQ(1, m_library.ClearCBTHook());
 }
 
-// Freezes every thread of the process, as a debugger would.
-bool SuspendProcess(DWORD dwProcess)
-{
-    typedef LONG(WINAPI * PFNNTSUSPENDPROCESS)(HANDLE);
-    auto pfnSuspend = reinterpret_cast<PFNNTSUSPENDPROCESS>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSuspendProcess")));
-    CHandle process(OpenProcess(PROCESS_SUSPEND_RESUME, FALSE, dwProcess));
-    return pfnSuspend && process && pfnSuspend(process.Get()) >= 0;
-}
-
 struct FORCECASE
 {
     const char* pszName;
@@ -316,13 +348,21 @@ class SentrikPartnerForced : public SentrikPartnerForce, public ::testing::WithP
 {
 };
 
-// Wine keeps the hook of a killed process's thread: the hook must still fall silent with its owner.
+// Wine keeps the hook of a killed process's thread: the hook must still fall silent with its owner,
+// in a 64-bit process that has run it already as in one started afterwards.
 TEST_P(SentrikPartnerForced, NoNoticeFollowsClearCBTHook)
 {
     const DWORD dwPartner = HookAndWaitForPartner(m_listener.Window());
     ASSERT_NE(0u, dwPartner);
     CHandle partner(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwPartner));
     ASSERT_TRUE(partner);
+    CDriverSession running;
+    std::string szError;
+    ASSERT_TRUE(running.Start(WindowDriver64Path(), {}, &szError)) << szError;
+    ASSERT_TRUE(running.Step("click:1").fOk);
+    Sleep(200);
+    const size_t cBefore = NoticesAbout(m_listener.TakeNotices(), running.Windows()).size();
+
     if (GetParam().fKill) {
         ASSERT_TRUE(TerminateProcess(partner.Get(), 9));
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(partner.Get(), kPartnerTimeoutMs));
@@ -334,12 +374,28 @@ TEST_P(SentrikPartnerForced, NoNoticeFollowsClearCBTHook)
     const DWORD dwClearMs = GetTickCount() - dwStart;
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(partner.Get(), 0)) << "the partner outlived ClearCBTHook";
     m_listener.TakeNotices();
+    size_t cRunning = 0, cRunningActivations = 0;
+    for (const char* pszStep : {"key:0", "click:1", "key:0", "click:1"}) {
+        DRIVERSTEP step = running.Step(pszStep);
+        EXPECT_TRUE(step.fOk) << pszStep << ": " << step.szLine;
+        for (int c : step.activations)
+            cRunningActivations += static_cast<size_t>(c);
+        Sleep(100);
+        cRunning += NoticesAbout(m_listener.TakeNotices(), running.Windows()).size();
+    }
+    running.Quit();
     NOTICETALLY tally = DriveSixtyFourBitWindowsFor(m_listener);
-    std::printf("%s: ClearCBTHook took %lu ms; afterwards %u notices for %u activations\n", GetParam().pszName,
-                dwClearMs, static_cast<unsigned>(tally.cNoticed), static_cast<unsigned>(tally.cActivations));
+    std::printf(
+        "%s: %u notices before; ClearCBTHook took %lu ms; afterwards %u notices for %u activations in a "
+        "process that ran the hook, %u for %u in a new one\n",
+        GetParam().pszName, static_cast<unsigned>(cBefore), dwClearMs, static_cast<unsigned>(cRunning),
+        static_cast<unsigned>(cRunningActivations), static_cast<unsigned>(tally.cNoticed),
+        static_cast<unsigned>(tally.cActivations));
+    EXPECT_GT(cBefore, 0u) << "the partner did not serve before it was ended";
     EXPECT_LT(dwClearMs, 15000u);
-    ASSERT_GT(tally.cActivations, 0u);
-    EXPECT_EQ(0u, tally.cNoticed) << "notices after ClearCBTHook returned";
+    ASSERT_GT(tally.cActivations + cRunningActivations, 0u);
+    EXPECT_EQ(0u, cRunning) << "notices after ClearCBTHook returned, from a process that had run the hook";
+    EXPECT_EQ(0u, tally.cNoticed) << "notices after ClearCBTHook returned, from a new process";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SentrikPartnerForced, ::testing::ValuesIn(kForceCases),
