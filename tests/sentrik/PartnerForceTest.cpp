@@ -300,24 +300,43 @@ TEST_F(SentrikPartnerForce, APartnerThatDoesNotTakeTheNewListenerIsReplaced)
     EXPECT_EQ(1, m_library.ClearCBTHook());
 }
 
-// A second host of the same library takes the listener over; its partner's hook and listener
-// stay when the first host's partner, which serves nobody then, ends.
+std::wstring EnvironmentFolder(const wchar_t* wszName)
+{
+    wchar_t wsz[MAX_PATH] = {};
+    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
+    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
+}
+
+// Two hosts, each with a 32-bit library of its own, whose partners are one program and so share
+// the x64 library: one in "Program Files (x86)\x64", whose partner lies in the twin folder
+// "Program Files\x64", and one in "Program Files", whose partner lies in its x64\. The second
+// host's partner takes the x64 hook over; the first host's partner, which serves nobody then,
+// ends without removing the second's hook or listener.
 TEST_F(SentrikPartnerForce, TheFirstHostsPartnerEndsWithoutTheSecondHostsHook)
 {
-    const DWORD dwFirst = HookAndWaitForPartner(m_listener.Window());
-    ASSERT_NE(0u, dwFirst);
-    CHandle first(OpenProcess(SYNCHRONIZE, FALSE, dwFirst));
-    ASSERT_TRUE(first);
+    const std::wstring wszProgramFiles86 = EnvironmentFolder(L"ProgramFiles(x86)");
+    const std::wstring wszProgramFiles64 = EnvironmentFolder(L"ProgramW6432");
+    ASSERT_FALSE(wszProgramFiles86.empty() || wszProgramFiles64.empty()) << "no 64-bit program folders";
+    CPartnerFolder firstFolder, secondFolder;
+    std::string szError, szLine;
+    ASSERT_TRUE(firstFolder.Create(wszProgramFiles86 + L"\\x64", wszProgramFiles64 + L"\\x64", &szError)) << szError;
+    ASSERT_TRUE(secondFolder.Create(wszProgramFiles64, std::wstring(), &szError)) << szError;
+    CSentrikLibrary first;
+    ASSERT_TRUE(first.LoadFrom(firstFolder.DllPath(), &szError)) << szError;
+    ASSERT_NE(nullptr, first.SetCBTHook(m_listener.Window()));
+    ASSERT_TRUE(WaitForPartnerHooked(GetCurrentProcessId(), kPartnerTimeoutMs)) << "the first host's partner did not set its hook";
+    CHandle firstPartner(OpenProcess(SYNCHRONIZE, FALSE, PartnersStartedBy(GetCurrentProcessId())[0].dwId));
+    ASSERT_TRUE(firstPartner);
 
     CChildProcess host;
-    std::string szError, szLine;
-    ASSERT_TRUE(host.Start(SentrikMonitor32Path(), {L"--dll", m_folder.DllPath(), L"--seconds", L"120"}, &szError))
+    ASSERT_TRUE(host.Start(SentrikMonitor32Path(), {L"--dll", secondFolder.DllPath(), L"--seconds", L"120"}, &szError))
         << szError;
     while (host.ReadLine(60000, &szLine) && szLine.rfind("hooked with ", 0) != 0)
         ;
     ASSERT_EQ(0u, szLine.rfind("hooked with ", 0)) << "the second host did not set its hook: " << szLine;
     ASSERT_TRUE(WaitForPartnerHooked(host.Id(), kPartnerTimeoutMs)) << "the second host's partner did not set its hook";
-    EXPECT_GE(WaitForEnd(first.Get(), kPartnerTimeoutMs), 0) << "the first host's partner serves a replaced listener";
+    EXPECT_GE(WaitForEnd(firstPartner.Get(), kPartnerTimeoutMs), 0) << "the first host's partner serves a hook taken over";
+    Sleep(300); // a second partner that lost its hook or listener has seen it by now
 
     size_t cHeard = 0;
     const size_t cActivations = ActivateSixtyFourBitWindows([&](const std::vector<HWND>& windows) {
@@ -330,7 +349,7 @@ TEST_F(SentrikPartnerForce, TheFirstHostsPartnerEndsWithoutTheSecondHostsHook)
                 static_cast<unsigned>(cHeard), static_cast<unsigned>(cActivations));
     ASSERT_GT(cActivations, 0u);
     EXPECT_GT(cHeard, 0u) << "the second host's partner lost its hook or listener when the first host's partner ended";
-    EXPECT_EQ(1, m_library.ClearCBTHook());
+    EXPECT_EQ(1, first.ClearCBTHook());
 }
 
 struct FORCECASE
@@ -467,7 +486,10 @@ TEST_F(SentrikPartnerForce, APartnerWithABadSharedAddressHooksNothing)
     ASSERT_TRUE(pipe) << "CreateNamedPipe failed: error " << GetLastError();
     CChildProcess impostor;
     std::string szError, szOutput;
-    ASSERT_TRUE(impostor.Start(Partner64Path(),
+    // The host's own partner program, so that both share one x64 library.
+    const std::wstring wszDll = m_folder.DllPath();
+    const std::wstring wszPartner = wszDll.substr(0, wszDll.rfind(L'\\')) + L"\\x64\\SentrikPartner.exe";
+    ASSERT_TRUE(impostor.Start(wszPartner,
                                {L"--listener", HexW(m_listener.Window()), L"--host",
                                 std::to_wstring(GetCurrentProcessId()), L"--shared", L"0x1000", L"--pipe", wszPipe},
                                &szError))
