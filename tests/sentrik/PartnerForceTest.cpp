@@ -300,13 +300,6 @@ TEST_F(SentrikPartnerForce, APartnerThatDoesNotTakeTheNewListenerIsReplaced)
     EXPECT_EQ(1, m_library.ClearCBTHook());
 }
 
-std::wstring EnvironmentFolder(const wchar_t* wszName)
-{
-    wchar_t wsz[MAX_PATH] = {};
-    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
-    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
-}
-
 // Two hosts, each with a 32-bit library of its own, whose partners are one program and so share
 // the x64 library: one in "Program Files (x86)\x64", whose partner lies in the twin folder
 // "Program Files\x64", and one in "Program Files", whose partner lies in its x64\. The second
@@ -318,7 +311,7 @@ TEST_F(SentrikPartnerForce, TheFirstHostsPartnerEndsWithoutTheSecondHostsHook)
     const std::wstring wszProgramFiles64 = EnvironmentFolder(L"ProgramW6432");
     ASSERT_FALSE(wszProgramFiles86.empty() || wszProgramFiles64.empty()) << "no 64-bit program folders";
     CPartnerFolder firstFolder, secondFolder;
-    std::string szError, szLine;
+    std::string szError;
     ASSERT_TRUE(firstFolder.Create(wszProgramFiles86 + L"\\x64", wszProgramFiles64 + L"\\x64", &szError)) << szError;
     ASSERT_TRUE(secondFolder.Create(wszProgramFiles64, std::wstring(), &szError)) << szError;
     CSentrikLibrary first;
@@ -329,11 +322,7 @@ TEST_F(SentrikPartnerForce, TheFirstHostsPartnerEndsWithoutTheSecondHostsHook)
     ASSERT_TRUE(firstPartner);
 
     CChildProcess host;
-    ASSERT_TRUE(host.Start(SentrikMonitor32Path(), {L"--dll", secondFolder.DllPath(), L"--seconds", L"120"}, &szError))
-        << szError;
-    while (host.ReadLine(60000, &szLine) && szLine.rfind("hooked with ", 0) != 0)
-        ;
-    ASSERT_EQ(0u, szLine.rfind("hooked with ", 0)) << "the second host did not set its hook: " << szLine;
+    ASSERT_TRUE(StartMonitorHost(&host, secondFolder.DllPath(), &szError)) << szError;
     ASSERT_TRUE(WaitForPartnerHooked(host.Id(), kPartnerTimeoutMs)) << "the second host's partner did not set its hook";
     EXPECT_GE(WaitForEnd(firstPartner.Get(), kPartnerTimeoutMs), 0) << "the first host's partner serves a hook taken over";
     Sleep(300); // a second partner that lost its hook or listener has seen it by now

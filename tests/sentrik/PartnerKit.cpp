@@ -167,3 +167,22 @@ NOTICETALLY DriveSixtyFourBitWindowsFor(CListener& listener)
     });
     return tally;
 }
+
+std::wstring EnvironmentFolder(const wchar_t* wszName)
+{
+    wchar_t wsz[MAX_PATH] = {};
+    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
+    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
+}
+
+bool StartMonitorHost(CChildProcess* pHost, const std::wstring& wszDll, std::string* pszError)
+{
+    if (!pHost->Start(SentrikMonitor32Path(), {L"--dll", wszDll, L"--seconds", L"120"}, pszError))
+        return false;
+    std::string szLine;
+    while (pHost->ReadLine(60000, &szLine))
+        if (szLine.rfind("hooked with ", 0) == 0)
+            return true;
+    *pszError = "the host did not set its hook: " + szLine;
+    return false;
+}

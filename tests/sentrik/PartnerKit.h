@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+
 // The x64 tree lives in the x86 tree's folder x64/; these are its programs as Windows paths.
 std::wstring Partner64Path();
 std::wstring Sentrik64DllPath();
@@ -67,3 +69,9 @@ struct NOTICETALLY
     size_t cNoticed = 0; // notices about the driver's windows that reached the listener
 };
 NOTICETALLY DriveSixtyFourBitWindowsFor(CListener& listener);
+
+// A folder the environment names, without a trailing backslash; empty when it is not set.
+std::wstring EnvironmentFolder(const wchar_t* wszName);
+// The 32-bit monitor as a second host of the library at that path, for two minutes; true once it
+// said it set its hook.
+bool StartMonitorHost(CChildProcess* pHost, const std::wstring& wszDll, std::string* pszError);
