@@ -252,7 +252,7 @@ bool IsConnected()
 }
 
 /* Moves the whole buffer through the pipe, or fails once the time ran out or the partner ended. */
-bool Transfer(bool fWrite, void* pv, DWORD cb, DWORD dwTimeoutMs)
+bool Transfer(bool fWrite, void* pv, DWORD cb, DWORD dwTimeoutMs) // NOLINT(bugprone-easily-swappable-parameters): a byte count and a time, each a named constant or a sizeof at every call
 {
     BYTE* pb = static_cast<BYTE*>(pv);
     while (cb > 0) {
@@ -367,20 +367,20 @@ __attribute__((noinline)) bool FindPartnerProgram(wchar_t* wszProgram, int cchPr
 
 /* Fills the buffer with bytes nobody can foresee: the system's random source where it has one
  * (the library imports no more than kernel32 and user32), else the counters of the moment. */
-__attribute__((noinline)) void UnforeseeableBytes(DWORD* pdw, int cdw)
+__attribute__((noinline)) void UnforeseeableBytes(DWORD (&rgdw)[4])
 {
     typedef BOOLEAN(WINAPI * PFNRTLGENRANDOM)(void*, ULONG);
     HMODULE hmodAdvapi = LoadLibraryW(L"advapi32.dll");
     PFNRTLGENRANDOM pfnRandom = hmodAdvapi ? reinterpret_cast<PFNRTLGENRANDOM>(reinterpret_cast<void (*)()>(GetProcAddress(hmodAdvapi, "SystemFunction036"))) : nullptr;
-    const bool fRandom = pfnRandom && pfnRandom(pdw, static_cast<ULONG>(cdw * sizeof(DWORD)));
+    const bool fRandom = pfnRandom && pfnRandom(rgdw, sizeof(rgdw));
     if (hmodAdvapi)
         FreeLibrary(hmodAdvapi);
     if (fRandom)
         return;
     LARGE_INTEGER li;
-    for (int i = 0; i < cdw; ++i) {
+    for (DWORD i = 0; i < ARRAYSIZE(rgdw); ++i) {
         QueryPerformanceCounter(&li);
-        pdw[i] = (li.LowPart * 2654435761u) ^ (GetTickCount() << 7) ^ (GetCurrentThreadId() * 40503u) ^ Low32Bits(&li) ^ (i * 0x9E3779B9u);
+        rgdw[i] = (li.LowPart * 2654435761u) ^ (GetTickCount() << 7) ^ (GetCurrentThreadId() * 40503u) ^ Low32Bits(&li) ^ (i * 0x9E3779B9u);
     }
 }
 
@@ -433,7 +433,7 @@ void StartPartner(HWND hwndListener, HWND hwndMostRecent)
     PARTNERSTART* pStart = start.Get();
     pStart->cRefs = 1;
     DWORD rgdwName[4];
-    UnforeseeableBytes(rgdwName, 4);
+    UnforeseeableBytes(rgdwName);
     wchar_t wszPipe[96];
     wsprintfW(wszPipe, SENTRIK_PARTNER_PIPE_PREFIX L"%lu-%08lX%08lX%08lX%08lX", GetCurrentProcessId(), rgdwName[0], rgdwName[1],
               rgdwName[2], rgdwName[3]);

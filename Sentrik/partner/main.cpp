@@ -98,15 +98,21 @@ bool Obey(PARTNERSTATE* pState, const SENTRIKPARTNERCOMMAND& command)
 }
 
 // The host library's listener and most recent window, the first two fields of its section.
-bool ReadHostSection(HANDLE hHost, DWORD dwShared, HWND* phwndListener, HWND* phwndMostRecent)
+struct HOSTSECTION
+{
+    HWND hwndListener = nullptr;
+    HWND hwndMostRecent = nullptr;
+};
+
+bool ReadHostSection(HANDLE hHost, DWORD dwShared, HOSTSECTION* pSection)
 {
     DWORD rgdw[2] = {};
     SIZE_T cbRead = 0;
     const void* pvAddress = reinterpret_cast<const void*>(static_cast<ULONG_PTR>(dwShared)); // NOLINT(performance-no-int-to-ptr): the host gives its shared section's address as a number
     if (!ReadProcessMemory(hHost, pvAddress, rgdw, sizeof(rgdw), &cbRead) || cbRead != sizeof(rgdw))
         return false;
-    *phwndListener = HandleFrom32Bits(rgdw[0]);
-    *phwndMostRecent = HandleFrom32Bits(rgdw[1]);
+    pSection->hwndListener = HandleFrom32Bits(rgdw[0]);
+    pSection->hwndMostRecent = HandleFrom32Bits(rgdw[1]);
     return true;
 }
 
@@ -136,8 +142,8 @@ void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* 
             return;
         // Read before the commands: the host stores a new listener only once the partner said it
         // obeyed, so a listener seen here is one the commands taken below have named, or older.
-        HWND hwndHostListener = nullptr, hwndHostMostRecent = nullptr;
-        if (!ReadHostSection(hHost, dwShared, &hwndHostListener, &hwndHostMostRecent))
+        HOSTSECTION section;
+        if (!ReadHostSection(hHost, dwShared, &section))
             return;
         const bool fOpen = pReader->Take(&commands);
         bool fListened = false;
@@ -155,11 +161,11 @@ void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* 
                 return;
             DispatchMessageW(&msg);
         }
-        if (!FollowHostListener(pState, hwndHostListener))
+        if (!FollowHostListener(pState, section.hwndListener))
             return;
-        if (hwndHostMostRecent != pState->hwndHostMostRecent) {
-            pState->hwndHostMostRecent = hwndHostMostRecent;
-            pState->library.pfnSetMostRecentWindow(hwndHostMostRecent);
+        if (section.hwndMostRecent != pState->hwndHostMostRecent) {
+            pState->hwndHostMostRecent = section.hwndMostRecent;
+            pState->library.pfnSetMostRecentWindow(section.hwndMostRecent);
         }
         volatile SENTRIKSHARED* pShared = pState->library.pShared;
         if (pShared->hhook != pState->hhook || pShared->hwndListener != pState->hwndListener)
@@ -185,14 +191,15 @@ int wmain(int argc, wchar_t** argv)
     // (which a host's later SetCBTHook may have made other than --listener) is a window of the host.
     PARTNERSTATE state;
     state.dwHost = options.dwHost;
-    HWND hwndListener = nullptr;
-    if (!ReadHostSection(host.Get(), options.dwShared, &hwndListener, &state.hwndHostMostRecent) || !IsWindowOf(hwndListener, options.dwHost))
+    HOSTSECTION section;
+    if (!ReadHostSection(host.Get(), options.dwShared, &section) || !IsWindowOf(section.hwndListener, options.dwHost))
         return SENTRIK_PARTNER_EXIT_BAD_ARGUMENTS;
+    state.hwndHostMostRecent = section.hwndMostRecent;
 
     if (!reader.Start() || !LoadPartnerLibrary(&state.library))
         return SENTRIK_PARTNER_EXIT_NO_HOOK;
     state.library.pfnSetMostRecentWindow(state.hwndHostMostRecent);
-    if (!Listen(&state, hwndListener))
+    if (!Listen(&state, section.hwndListener))
         return SENTRIK_PARTNER_EXIT_NO_HOOK;
     Serve(host.Get(), options.dwShared, &reader, &state);
     Unhook(&state);
