@@ -482,7 +482,10 @@ bool NewProgramLoads(const std::wstring& dll, std::string* out)
 // 64-bit program loads nothing of the installation (that no notice follows is the partner tests').
 TEST_F(Installer64Test, SilentUninstallWhileAHostListensLeavesNoHookBehind)
 {
-    const std::wstring dir32 = PartnerTestInstallDir(), dir64 = PartnerTestX64Dir();
+    // Folders of this process's own: the x64 Sentrik.dll of an earlier run may still be loaded in
+    // the prefix's 64-bit programs, and its folder cannot take a new copy.
+    const std::wstring name = L"\\Vistrel Plugin (installer tests, listening host " + std::to_wstring(GetCurrentProcessId()) + L")";
+    const std::wstring dir32 = ProgramFilesDir() + name, dir64 = ProgramFiles64Dir() + name;
     RunResult install = InstallSilently(dir32);
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     const std::wstring partner = dir64 + L"\\" + kPartnerExe, dll64 = dir64 + L"\\Sentrik.dll";

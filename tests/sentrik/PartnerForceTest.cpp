@@ -301,8 +301,8 @@ TEST_F(SentrikPartnerForce, APartnerThatDoesNotTakeTheNewListenerIsReplaced)
 }
 
 // Two hosts, each with a 32-bit library of its own, whose partners are one program and so share
-// the x64 library: one in "Program Files (x86)\x64", whose partner lies in the twin folder
-// "Program Files\x64", and one in "Program Files", whose partner lies in its x64\. The second
+// the x64 library: one in "Program Files (x86)\F\x64", whose partner lies in the twin folder
+// "Program Files\F\x64", and one in "Program Files\F", whose partner lies in its x64\. The second
 // host's partner takes the x64 hook over; the first host's partner, which serves nobody then,
 // ends without removing the second's hook or listener.
 TEST_F(SentrikPartnerForce, TheFirstHostsPartnerEndsWithoutTheSecondHostsHook)
@@ -312,8 +312,12 @@ TEST_F(SentrikPartnerForce, TheFirstHostsPartnerEndsWithoutTheSecondHostsHook)
     ASSERT_FALSE(wszProgramFiles86.empty() || wszProgramFiles64.empty()) << "no 64-bit program folders";
     CPartnerFolder firstFolder, secondFolder;
     std::string szError;
-    ASSERT_TRUE(firstFolder.Create(wszProgramFiles86 + L"\\x64", wszProgramFiles64 + L"\\x64", &szError)) << szError;
-    ASSERT_TRUE(secondFolder.Create(wszProgramFiles64, std::wstring(), &szError)) << szError;
+    // Folders of this process's own: the x64 library of an earlier run may still be loaded in the
+    // prefix's 64-bit programs, and its folder cannot take a new copy.
+    const std::wstring wszName = L"\\SentrikTwoHosts " + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(firstFolder.Create(wszProgramFiles86 + wszName + L"\\x64", wszProgramFiles64 + wszName + L"\\x64", &szError))
+        << szError;
+    ASSERT_TRUE(secondFolder.Create(wszProgramFiles64 + wszName, std::wstring(), &szError)) << szError;
     CSentrikLibrary first;
     ASSERT_TRUE(first.LoadFrom(firstFolder.DllPath(), &szError)) << szError;
     ASSERT_NE(nullptr, first.SetCBTHook(m_listener.Window()));
