@@ -5,7 +5,8 @@
 # Run by demo.sh inside a virtual X server, in the demo prefix of the bitness it names (its Wine
 # settings from dravlin_wine_env); does not install or build.
 #   demo-plugin.sh 32|64     the x86 tree's plug-in and player stand-in, or the x64 tree's
-#   DIST_DIR  where DravlinPlugin.dll is (default: the build's DIST_DIR, else $ROOT_DIR/dist)
+#   DIST_DIR  where DravlinPlugin.dll is (default: the build's DIST_DIR, else $ROOT_DIR/dist, and its
+#             x64/ for 64)
 set -uo pipefail
 BITS=${1:?demo-plugin: name the bitness, 32 or 64}
 source "$(dirname "$0")/env.sh"
@@ -17,9 +18,8 @@ if [ "$BITS" = 64 ]; then
     VIEW=(/reg:64)
 fi
 
-# The build records where it put the deliverables.
-DIST_DIR="${DIST_DIR:-$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)}"
-DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
+source "$(dirname "$0")/demo-steps.sh"
+demo_dist_dir
 PLUGIN_DLL="$DIST_DIR/DravlinPlugin.dll"
 PLAYER_HOST="$BUILD_DIR/hosts/PlayerHost/PlayerHost.exe"
 STANDINS="$BUILD_DIR/support/standins"
@@ -29,17 +29,10 @@ UIPLUGIN_KEY="HKLM\\SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins\\$CLSID"
 CLASS_KEY="HKCR\\CLSID\\$CLSID"
 VENDOR_KEY="HKLM\\Software\\Orbanek\\Vistrel"
 
-failures=0
 step=0
 TAG="demo-plugin"
 [ "$BITS" = 64 ] && TAG="demo-plugin x64"
-say() { echo "[$TAG] $*"; }
 heading() { step=$((step + 1)); echo; say "$step. $*"; }
-ok() { say "   ok: $*"; }
-bad() { say "   FAILED: $*"; failures=$((failures + 1)); }
-winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
-# Wine's tools answer with CR LF.
-wine_quiet() { wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 wine_reg() { wine_quiet reg "$@" "${VIEW[@]}"; }
 
 for f in "$PLUGIN_DLL" "$PLAYER_HOST" "$STANDINS/Vistrel.exe" "$STANDINS/Pictavo.exe"; do
@@ -180,10 +173,4 @@ if wine_reg query "$UIPLUGIN_KEY" >/dev/null 2>&1; then bad "the UIPlugins entry
 if wine_reg query "$CLASS_KEY" >/dev/null 2>&1; then bad "the class key is still there"; else ok "class key gone"; fi
 wine_reg delete "HKLM\\Software\\Orbanek" /f >/dev/null 2>&1
 
-echo
-if [ "$failures" -eq 0 ]; then
-    say "all steps did what they should"
-    exit 0
-fi
-say "$failures check(s) failed"
-exit 1
+demo_finish
