@@ -2,7 +2,7 @@
 // own listener changes, many set/clear cycles, a start slower than ClearCBTHook waits, a listener
 // destroyed just before the next SetCBTHook, a second host, a killed or frozen partner, children
 // of the host started right after SetCBTHook, and a partner started with a bad shared address.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 #include "DriverSession.h"
 #include "Listener.h"
 #include "PartnerKit.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "win32/Process.h"
 
 // The x64 tree lives in the x86 tree's folder x64/; these are its programs as Windows paths.
 std::wstring Partner64Path();
