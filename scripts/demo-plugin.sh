@@ -13,8 +13,11 @@ source "$(dirname "$0")/env.sh"
 # In the 64-bit prefix `wine reg` is the 32-bit reg.exe: the registry is read and written in the
 # 64-bit view there, where the 64-bit player and plug-in look.
 VIEW=()
+BUILD_DIR="$X86_BUILD_DIR"
+TREE=X86
 if [ "$BITS" = 64 ]; then
     BUILD_DIR="$X64_BUILD_DIR"
+    TREE=X64
     VIEW=(/reg:64)
 fi
 

@@ -9,11 +9,14 @@ winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 wine_quiet() { wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 # DIST_DIR, where the part's DravlinPlugin.dll is, unless the caller set it: the release the build
-# installs (its x64/ for BITS 64), else $ROOT_DIR/dist.
+# installs (its x64/ for BITS 64), as the tree's dravlin-tree.cmake names it.
 demo_dist_dir() {
     [ -n "${DIST_DIR:-}" ] && return 0
-    DIST_DIR="$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)"
-    DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
+    local tree=X86
+    [ "$BITS" = 64 ] && tree=X64
+    DIST_DIR="$(dravlin_tree_value "$BUILD_DIR" "DRAVLIN_${tree}_DIST_DIR")"
+    [ -n "$DIST_DIR" ] && return 0
+    DIST_DIR="$ROOT_DIR/dist"
     [ "$BITS" = 64 ] && DIST_DIR="$DIST_DIR/x64"
     return 0
 }
