@@ -28,10 +28,13 @@ extern "C" HHOOK __cdecl SetCBTHook(HWND hwndListener)
     if (g_shared.hhook)
         UnhookWindowsHookEx(g_shared.hhook);
     HHOOK hhook = SetWindowsHookExW(WH_CALLWNDPROCRET, CallWndRetProc, g_hinstSentrik, 0);
-    /* A running partner hears of the new listener before the shared section shows it: it ends
-     * when the section shows a listener it was not told of. */
+    /* A running partner takes the new listener before the shared section shows it, so that a
+     * partner never sees its own host's listener as one it was not told of; one that does not take
+     * it is ended, and a new one started below. */
     if (hhook)
         TellPartnerListener(hwndListener);
+    g_shared.dwHookOwner = GetCurrentProcessId();
+    g_shared.ullHookOwnerCreated = ProcessCreationTime(GetCurrentProcess());
     g_shared.hwndListener = hwndListener;
     g_shared.hhook = hhook;
     if (hhook)

@@ -1,6 +1,7 @@
 #include "Partner.h"
 #include "PartnerProtocol.h"
 #include "SharedState.h"
+#include "win32/Holder.h"
 
 /*
  * Runs in the host's process only, on the thread that calls the exports. Nothing here may use
@@ -9,89 +10,66 @@
 namespace {
 
 const DWORD kPartnerEndTimeoutMs = 5000;
+/* How long a running partner has to say that it took a new listener, and then to end by itself. */
+const DWORD kPartnerAnswerTimeoutMs = 5000;
+const DWORD kPartnerGoneTimeoutMs = 1000;
 const DWORD kCommandPipeBytes = 64 * 1024;
 const wchar_t kInX64[] = L"\\x64\\" SENTRIK_PARTNER_PROGRAM;
 const wchar_t kBeside[] = L"\\" SENTRIK_PARTNER_PROGRAM;
 
-/* The partner this process started: the write end of its command pipe, the thread that starts it
- * (until it has) and then its process. Per process, never shared: no other host's library can
- * reach it. The starter thread alone writes hProcess, and only until it ends. */
-struct PARTNERLINK
-{
-    HANDLE hCommands;
-    HANDLE hStarter;
-    HANDLE hProcess;
+/* One start of a partner, shared by the host's thread and the starter thread: the last of the two
+ * to let go frees it. The starter alone writes the process, and only before it says kStarted; a
+ * start that the host abandoned (it waited too long) ends the process it then makes, unrun. */
+enum : LONG {
+    kStarting,
+    kStarted,
+    kNotStarted,
+    kAbandoned,
 };
-PARTNERLINK g_partner;
-
-/* What the starter thread needs; it frees this and drops its reference to the library. */
 struct PARTNERSTART
 {
+    LONG cRefs;
+    LONG lState;
     HMODULE hmodSelf;
-    HANDLE hRead;
+    HANDLE hProcess;
+    DWORD dwProcessId;
     wchar_t wszProgram[MAX_PATH * 2];
     wchar_t wszCommandLine[1024];
 };
 
-class CKernelHandle
+void ReleaseStart(PARTNERSTART* pStart)
 {
-public:
-    explicit CKernelHandle(HANDLE h) : m_h(h) {}
-    CKernelHandle(const CKernelHandle&) = delete;
-    CKernelHandle& operator=(const CKernelHandle&) = delete;
-    ~CKernelHandle()
-    {
-        if (m_h)
-            CloseHandle(m_h);
-    }
-    HANDLE Get() const { return m_h; }
-    HANDLE* Out() { return &m_h; }
-    HANDLE Detach()
-    {
-        HANDLE h = m_h;
-        m_h = nullptr;
-        return h;
-    }
+    if (InterlockedDecrement(&pStart->cRefs) == 0)
+        HeapFree(GetProcessHeap(), 0, pStart);
+}
 
-private:
-    HANDLE m_h;
-};
-
-class CAttributeList
+struct StartTraits : NullEmptyTraits<PARTNERSTART*>
 {
-public:
-    CAttributeList(const CAttributeList&) = delete;
-    CAttributeList& operator=(const CAttributeList&) = delete;
-    /* A list that makes the new process inherit that one handle and no other. */
-    explicit CAttributeList(HANDLE* phInherited)
-    {
-        SIZE_T cb = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &cb);
-        m_pList = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(HeapAlloc(GetProcessHeap(), 0, cb));
-        if (!m_pList)
-            return;
-        if (!InitializeProcThreadAttributeList(m_pList, 1, 0, &cb)) {
-            HeapFree(GetProcessHeap(), 0, m_pList);
-            m_pList = nullptr;
-            return;
-        }
-        m_fReady = UpdateProcThreadAttribute(m_pList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, phInherited,
-                                             sizeof(HANDLE), nullptr, nullptr)
-                   != FALSE;
-    }
-    ~CAttributeList()
-    {
-        if (!m_pList)
-            return;
-        DeleteProcThreadAttributeList(m_pList);
-        HeapFree(GetProcessHeap(), 0, m_pList);
-    }
-    LPPROC_THREAD_ATTRIBUTE_LIST Get() const { return m_fReady ? m_pList : nullptr; }
-
-private:
-    LPPROC_THREAD_ATTRIBUTE_LIST m_pList = nullptr;
-    bool m_fReady = false;
+    static void Free(PARTNERSTART* pStart) { ReleaseStart(pStart); }
 };
+using CStartRef = CHolder<StartTraits>;
+
+LONG StateOf(PARTNERSTART* pStart) { return InterlockedCompareExchange(&pStart->lState, kStarting, kStarting); }
+
+/* The partner this process started: the server end of its channel, the start until the starter has
+ * made the process, then the process. Per process, never shared: no other host's library can
+ * reach it. Plain data, for the library has no C runtime to construct or destroy globals: what it
+ * holds is closed by ForgetPartner. */
+struct PARTNERLINK
+{
+    HANDLE hPipe;
+    HANDLE hConnectEvent;
+    OVERLAPPED ovConnect;
+    HANDLE hIoEvent;
+    bool fConnected;
+    DWORD cSent;     // commands written
+    DWORD cAnswered; // commands the partner said it obeyed
+    PARTNERSTART* pStart;
+    HANDLE hStarter;
+    HANDLE hProcess;
+    DWORD dwProcessId;
+};
+PARTNERLINK g_partner;
 
 template <typename T>
 T KernelExport(const char* pszName)
@@ -101,10 +79,14 @@ T KernelExport(const char* pszName)
 
 typedef BOOL(WINAPI* PFNISWOW64PROCESS2)(HANDLE, USHORT*, USHORT*);
 typedef HRESULT(WINAPI* PFNISWOW64GUESTMACHINESUPPORTED)(USHORT, BOOL*);
+typedef HRESULT(WINAPI* PFNGETMACHINETYPEATTRIBUTES)(USHORT, int*);
+/* GetMachineTypeAttributes: the machine's code runs in user mode. */
+const int kMachineUserEnabled = 1;
 
 /* The partner is x64 code: it runs on x64 Windows and on ARM64 Windows that emulates x64
- * (Windows 11), not on ARM64 Windows 10 nor on 32-bit Windows. Systems before Windows 10 have
- * no IsWow64Process2, and there WOW64 means x64 Windows. */
+ * (Windows 11), not on ARM64 Windows 10 nor on 32-bit Windows. GetMachineTypeAttributes (Windows
+ * 11) answers that question itself; IsWow64GuestMachineSupported is the older systems' answer on
+ * ARM64. Systems before Windows 10 have no IsWow64Process2, and there WOW64 means x64 Windows. */
 bool RunsX64Code()
 {
     PFNISWOW64PROCESS2 pfnIsWow64Process2 = KernelExport<PFNISWOW64PROCESS2>("IsWow64Process2");
@@ -115,6 +97,10 @@ bool RunsX64Code()
     USHORT usProcess = IMAGE_FILE_MACHINE_UNKNOWN, usNative = IMAGE_FILE_MACHINE_UNKNOWN;
     if (!pfnIsWow64Process2(GetCurrentProcess(), &usProcess, &usNative) || usProcess == IMAGE_FILE_MACHINE_UNKNOWN)
         return false;
+    PFNGETMACHINETYPEATTRIBUTES pfnAttributes = KernelExport<PFNGETMACHINETYPEATTRIBUTES>("GetMachineTypeAttributes");
+    int nAttributes = 0;
+    if (pfnAttributes && SUCCEEDED(pfnAttributes(IMAGE_FILE_MACHINE_AMD64, &nAttributes)))
+        return (nAttributes & kMachineUserEnabled) != 0;
     if (usNative == IMAGE_FILE_MACHINE_AMD64)
         return true;
     if (usNative != IMAGE_FILE_MACHINE_ARM64)
@@ -132,31 +118,77 @@ void CloseAndForget(HANDLE* ph)
     *ph = nullptr;
 }
 
-void ForgetPartner()
+/* Whether the start is over; a started process becomes the link's. */
+bool TakeStart()
 {
-    CloseAndForget(&g_partner.hCommands);
-    CloseAndForget(&g_partner.hStarter);
-    CloseAndForget(&g_partner.hProcess);
-}
-
-/* Once the starter thread has ended, hProcess says whether the partner started. */
-bool IsStarterDone(DWORD dwTimeoutMs)
-{
-    if (!g_partner.hStarter)
+    PARTNERSTART* pStart = g_partner.pStart;
+    if (!pStart)
         return true;
-    if (WaitForSingleObject(g_partner.hStarter, dwTimeoutMs) != WAIT_OBJECT_0)
+    const LONG lState = StateOf(pStart);
+    if (lState == kStarting)
         return false;
+    if (lState == kStarted) {
+        g_partner.hProcess = pStart->hProcess;
+        g_partner.dwProcessId = pStart->dwProcessId;
+    }
+    g_partner.pStart = nullptr;
+    ReleaseStart(pStart);
     CloseAndForget(&g_partner.hStarter);
     return true;
 }
 
-/* A partner still starting counts as running: its commands wait in the pipe. One that did not
- * start or ended by itself (its listener gone or replaced, or killed) is forgotten. */
+/* A start still running when the host gives up on it ends, unrun, whatever it makes later. */
+void AbandonStart()
+{
+    PARTNERSTART* pStart = g_partner.pStart;
+    if (!pStart || InterlockedCompareExchange(&pStart->lState, kAbandoned, kStarting) != kStarting) {
+        TakeStart();
+        return;
+    }
+    g_partner.pStart = nullptr;
+    ReleaseStart(pStart);
+    CloseAndForget(&g_partner.hStarter);
+}
+
+void ClosePipe()
+{
+    if (!g_partner.hPipe)
+        return;
+    /* The pending connection writes into the link's OVERLAPPED: it is over before the link is reused. */
+    DWORD cb = 0;
+    if (CancelIoEx(g_partner.hPipe, &g_partner.ovConnect))
+        GetOverlappedResult(g_partner.hPipe, &g_partner.ovConnect, &cb, TRUE);
+    CloseAndForget(&g_partner.hPipe);
+    CloseAndForget(&g_partner.hConnectEvent);
+    CloseAndForget(&g_partner.hIoEvent);
+    g_partner.fConnected = false;
+    g_partner.cSent = g_partner.cAnswered = 0;
+}
+
+void ForgetPartner()
+{
+    ClosePipe();
+    AbandonStart();
+    CloseAndForget(&g_partner.hProcess);
+    g_partner.dwProcessId = 0;
+}
+
+/* Waits for the start to be over, up to the timeout. */
+bool IsStartOver(DWORD dwTimeoutMs)
+{
+    if (!g_partner.pStart)
+        return true;
+    WaitForSingleObject(g_partner.hStarter, dwTimeoutMs);
+    return TakeStart();
+}
+
+/* A partner still starting counts as running. One that did not start or ended by itself (its
+ * listener gone or replaced, or killed) is forgotten. */
 bool IsPartnerRunning()
 {
-    if (!g_partner.hCommands)
+    if (!g_partner.hPipe)
         return false;
-    if (!IsStarterDone(0))
+    if (!IsStartOver(0))
         return true;
     if (g_partner.hProcess && WaitForSingleObject(g_partner.hProcess, 0) == WAIT_TIMEOUT)
         return true;
@@ -164,37 +196,114 @@ bool IsPartnerRunning()
     return false;
 }
 
-/* Waits for the process to end, handling messages sent to this thread meanwhile (and only those:
- * the host's posted messages stay queued for it). */
-bool WaitWhileSentMessagesRun(HANDLE hProcess, DWORD dwTimeoutMs)
+/* Waits for the object, handling messages sent to this thread meanwhile (and only those: the
+ * host's posted messages stay queued for it). Also ends, false, when the partner ends first. */
+bool WaitWhileSentMessagesRun(HANDLE hObject, DWORD dwTimeoutMs)
 {
     const DWORD dwStart = GetTickCount();
+    HANDLE handles[2] = {hObject, g_partner.hProcess};
+    const DWORD cHandles = g_partner.hProcess && g_partner.hProcess != hObject ? 2 : 1;
     for (;;) {
         DWORD dwElapsed = GetTickCount() - dwStart;
         if (dwElapsed >= dwTimeoutMs)
             return false;
-        DWORD dwWait = MsgWaitForMultipleObjects(1, &hProcess, FALSE, dwTimeoutMs - dwElapsed, QS_SENDMESSAGE);
+        DWORD dwWait = MsgWaitForMultipleObjects(cHandles, handles, FALSE, dwTimeoutMs - dwElapsed, QS_SENDMESSAGE);
         if (dwWait == WAIT_OBJECT_0)
             return true;
-        if (dwWait != WAIT_OBJECT_0 + 1)
+        if (dwWait != WAIT_OBJECT_0 + cHandles)
             return false;
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 
+/* Listens for the partner's connection; a client that is already there completes it at once. */
+bool ListenForPartner()
+{
+    SecureZeroMemory(&g_partner.ovConnect, sizeof(g_partner.ovConnect));
+    ResetEvent(g_partner.hConnectEvent);
+    g_partner.ovConnect.hEvent = g_partner.hConnectEvent;
+    if (ConnectNamedPipe(g_partner.hPipe, &g_partner.ovConnect))
+        return true;
+    const DWORD dwError = GetLastError();
+    if (dwError == ERROR_PIPE_CONNECTED)
+        SetEvent(g_partner.hConnectEvent);
+    return dwError == ERROR_PIPE_CONNECTED || dwError == ERROR_IO_PENDING;
+}
+
+/* Whether the partner this library started has connected. The name of the pipe is hard to guess,
+ * but any process of the user could find it: a client other than that partner is sent away. */
+bool IsConnected()
+{
+    if (g_partner.fConnected)
+        return true;
+    if (!g_partner.hProcess || WaitForSingleObject(g_partner.hConnectEvent, 0) != WAIT_OBJECT_0)
+        return false;
+    DWORD cb = 0;
+    ULONG ulClient = 0;
+    if (GetOverlappedResult(g_partner.hPipe, &g_partner.ovConnect, &cb, FALSE)
+        && GetNamedPipeClientProcessId(g_partner.hPipe, &ulClient) && ulClient == g_partner.dwProcessId) {
+        g_partner.fConnected = true;
+        return true;
+    }
+    DisconnectNamedPipe(g_partner.hPipe);
+    ListenForPartner();
+    return false;
+}
+
+/* Moves the whole buffer through the pipe, or fails once the time ran out or the partner ended. */
+bool Transfer(bool fWrite, void* pv, DWORD cb, DWORD dwTimeoutMs) // NOLINT(bugprone-easily-swappable-parameters): a byte count and a time, each a named constant or a sizeof at every call
+{
+    BYTE* pb = static_cast<BYTE*>(pv);
+    while (cb > 0) {
+        OVERLAPPED ov;
+        SecureZeroMemory(&ov, sizeof(ov));
+        ov.hEvent = g_partner.hIoEvent;
+        ResetEvent(ov.hEvent);
+        BOOL fDone = fWrite ? WriteFile(g_partner.hPipe, pb, cb, nullptr, &ov) : ReadFile(g_partner.hPipe, pb, cb, nullptr, &ov);
+        if (!fDone && GetLastError() != ERROR_IO_PENDING)
+            return false;
+        if (!fDone && !WaitWhileSentMessagesRun(ov.hEvent, dwTimeoutMs))
+            CancelIoEx(g_partner.hPipe, &ov);
+        DWORD cbDone = 0;
+        if (!GetOverlappedResult(g_partner.hPipe, &ov, &cbDone, TRUE) || cbDone == 0)
+            return false;
+        pb += cbDone;
+        cb -= cbDone;
+    }
+    return true;
+}
+
+/* Reads the partner's answers until it says it obeyed every command written so far. */
+bool WaitForAnswer()
+{
+    const DWORD dwStart = GetTickCount();
+    while (static_cast<LONG>(g_partner.cAnswered - g_partner.cSent) < 0) {
+        const DWORD dwElapsed = GetTickCount() - dwStart;
+        SENTRIKPARTNERCOMMAND answer;
+        if (dwElapsed >= kPartnerAnswerTimeoutMs || !Transfer(false, &answer, sizeof(answer), kPartnerAnswerTimeoutMs - dwElapsed))
+            return false;
+        if (answer.dwCommand == SENTRIK_PARTNER_OBEYED && static_cast<LONG>(answer.dwValue - g_partner.cAnswered) > 0)
+            g_partner.cAnswered = answer.dwValue;
+    }
+    return true;
+}
+
 DWORD Low32Bits(const void* pv) { return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(pv)); }
 
-/* Lands in the pipe at once: the partner reads it once it is ready, and no caller waits for it. */
-bool SendToPartner(DWORD dwCommand, DWORD dwValue)
+/* A partner that has not connected yet reads the host's shared section once it has, so nothing is
+ * lost by not telling it. With fConfirm the partner must say it obeyed, else the call fails. */
+bool SendToPartner(DWORD dwCommand, DWORD dwValue, bool fConfirm)
 {
     if (!IsPartnerRunning())
         return false;
-    SENTRIKPARTNERCOMMAND command = {dwCommand, dwValue};
-    DWORD cbWritten = 0;
-    if (WriteFile(g_partner.hCommands, &command, sizeof(command), &cbWritten, nullptr) && cbWritten == sizeof(command))
+    if (!IsConnected())
         return true;
-    return false;
+    SENTRIKPARTNERCOMMAND command = {dwCommand, dwValue};
+    if (!Transfer(true, &command, sizeof(command), kPartnerAnswerTimeoutMs))
+        return false;
+    ++g_partner.cSent;
+    return !fConfirm || WaitForAnswer();
 }
 
 bool IsFile(const wchar_t* wszPath)
@@ -256,68 +365,146 @@ __attribute__((noinline)) bool FindPartnerProgram(wchar_t* wszProgram, int cchPr
     return IsFile(wszProgram);
 }
 
+/* Fills the buffer with bytes nobody can foresee: the system's random source where it has one
+ * (the library imports no more than kernel32 and user32), else the counters of the moment. */
+__attribute__((noinline)) void UnforeseeableBytes(DWORD (&rgdw)[4])
+{
+    typedef BOOLEAN(WINAPI * PFNRTLGENRANDOM)(void*, ULONG);
+    HMODULE hmodAdvapi = LoadLibraryW(L"advapi32.dll");
+    PFNRTLGENRANDOM pfnRandom = hmodAdvapi ? reinterpret_cast<PFNRTLGENRANDOM>(reinterpret_cast<void (*)()>(GetProcAddress(hmodAdvapi, "SystemFunction036"))) : nullptr;
+    const bool fRandom = pfnRandom && pfnRandom(rgdw, sizeof(rgdw));
+    if (hmodAdvapi)
+        FreeLibrary(hmodAdvapi);
+    if (fRandom)
+        return;
+    LARGE_INTEGER li;
+    for (DWORD i = 0; i < ARRAYSIZE(rgdw); ++i) {
+        QueryPerformanceCounter(&li);
+        rgdw[i] = (li.LowPart * 2654435761u) ^ (GetTickCount() << 7) ^ (GetCurrentThreadId() * 40503u) ^ Low32Bits(&li) ^ (i * 0x9E3779B9u);
+    }
+}
+
+/* The starter's work, its holders all ended before the thread drops its hold on the library. */
+__attribute__((noinline)) void RunStart(PARTNERSTART* pStart)
+{
+    CStartRef start(pStart);
+    STARTUPINFOW si;
+    SecureZeroMemory(&si, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    SecureZeroMemory(&pi, sizeof(pi));
+    /* Inheriting nothing: the partner connects to the channel by its name. */
+    if (!CreateProcessW(pStart->wszProgram, pStart->wszCommandLine, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)) {
+        InterlockedCompareExchange(&pStart->lState, kNotStarted, kStarting);
+        return;
+    }
+    CHandle thread(pi.hThread), process(pi.hProcess);
+    pStart->hProcess = process.Get();
+    pStart->dwProcessId = pi.dwProcessId;
+    if (InterlockedCompareExchange(&pStart->lState, kStarted, kStarting) != kStarting) {
+        TerminateProcess(process.Get(), SENTRIK_PARTNER_EXIT_NOT_FROM_HOST);
+        WaitForSingleObject(process.Get(), kPartnerEndTimeoutMs);
+        return;
+    }
+    process.Detach();
+    ResumeThread(thread.Get());
+}
+
 /* CreateProcess takes tens of milliseconds (more under load): it runs on a thread of its own,
  * which holds a reference to the library until it has ended. */
 DWORD WINAPI StartPartnerProcess(void* pv)
 {
-    PARTNERSTART* pStart = static_cast<PARTNERSTART*>(pv);
-    CAttributeList attributes(&pStart->hRead);
-    STARTUPINFOEXW si;
-    SecureZeroMemory(&si, sizeof(si));
-    si.StartupInfo.cb = sizeof(si);
-    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    si.StartupInfo.hStdInput = pStart->hRead;
-    si.lpAttributeList = attributes.Get();
-    PROCESS_INFORMATION pi;
-    SecureZeroMemory(&pi, sizeof(pi));
-    if (attributes.Get() && CreateProcessW(pStart->wszProgram, pStart->wszCommandLine, nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &si.StartupInfo, &pi)) {
-        CloseHandle(pi.hThread);
-        g_partner.hProcess = pi.hProcess;
-    }
-    /* Without a partner the pipe has no reader left, and the library's next command finds out. */
-    CloseHandle(pStart->hRead);
-    HMODULE hmodSelf = pStart->hmodSelf;
-    HeapFree(GetProcessHeap(), 0, pStart);
+    HMODULE hmodSelf = static_cast<PARTNERSTART*>(pv)->hmodSelf;
+    RunStart(static_cast<PARTNERSTART*>(pv));
     FreeLibraryAndExitThread(hmodSelf, 0);
 }
 
 /*
- * The partner's standard input is the read end of a pipe that it alone inherits; this process
- * keeps the write end, which no child inherits. Nothing waits for the partner to be ready or
- * even started: the commands wait in the pipe.
+ * The channel is a named pipe that this library creates, as its one instance, with a name that
+ * cannot be foreseen and a handle that no child inherits; the partner is told the name and
+ * connects, and only the process this library started is let in. Nothing waits for the partner to
+ * be ready or even started.
  */
 void StartPartner(HWND hwndListener, HWND hwndMostRecent)
 {
-    PARTNERSTART* pStart = static_cast<PARTNERSTART*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PARTNERSTART)));
-    if (!pStart)
+    CStartRef start(static_cast<PARTNERSTART*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PARTNERSTART))));
+    if (!start)
         return;
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    CKernelHandle read(nullptr), write(nullptr);
-    if (!FindPartnerProgram(pStart->wszProgram, MAX_PATH * 2) || !CreatePipe(read.Out(), write.Out(), &sa, kCommandPipeBytes) || !SetHandleInformation(write.Get(), HANDLE_FLAG_INHERIT, 0) || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&StartPartnerProcess), &pStart->hmodSelf)) {
-        HeapFree(GetProcessHeap(), 0, pStart);
+    PARTNERSTART* pStart = start.Get();
+    pStart->cRefs = 1;
+    DWORD rgdwName[4];
+    UnforeseeableBytes(rgdwName);
+    wchar_t wszPipe[96];
+    wsprintfW(wszPipe, SENTRIK_PARTNER_PIPE_PREFIX L"%lu-%08lX%08lX%08lX%08lX", GetCurrentProcessId(), rgdwName[0], rgdwName[1],
+              rgdwName[2], rgdwName[3]);
+    CFile pipe(CreateNamedPipeW(wszPipe, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                kCommandPipeBytes, kCommandPipeBytes, 0, nullptr));
+    CHandle connectEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)), ioEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!pipe || !connectEvent || !ioEvent || !FindPartnerProgram(pStart->wszProgram, MAX_PATH * 2)
+        || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&StartPartnerProcess), &pStart->hmodSelf))
+        return;
+    /* wsprintfW writes at most 1024 characters. */
+    wsprintfW(pStart->wszCommandLine, L"\"%s\" --listener 0x%08lX --host %lu --follow 0x%08lX --shared 0x%08lX --pipe %s",
+              pStart->wszProgram, Low32Bits(hwndListener), GetCurrentProcessId(), Low32Bits(hwndMostRecent),
+              Low32Bits(&g_shared), wszPipe);
+    g_partner.hPipe = pipe.Detach();
+    g_partner.hConnectEvent = connectEvent.Detach();
+    g_partner.hIoEvent = ioEvent.Detach();
+    if (!ListenForPartner()) {
+        FreeLibrary(pStart->hmodSelf);
+        ClosePipe();
         return;
     }
-    /* wsprintfW writes at most 1024 characters. */
-    wsprintfW(pStart->wszCommandLine, L"\"%s\" --listener 0x%08lX --host %lu --follow 0x%08lX --shared 0x%08lX",
-              pStart->wszProgram, Low32Bits(hwndListener), GetCurrentProcessId(), Low32Bits(hwndMostRecent),
-              Low32Bits(&g_shared));
-    pStart->hRead = read.Get();
+    pStart->cRefs = 2;
     HANDLE hStarter = CreateThread(nullptr, 0, StartPartnerProcess, pStart, 0, nullptr);
     if (!hStarter) {
+        pStart->cRefs = 1;
         FreeLibrary(pStart->hmodSelf);
-        HeapFree(GetProcessHeap(), 0, pStart);
+        ClosePipe();
         return;
     }
-    read.Detach();
-    g_partner.hCommands = write.Detach();
+    g_partner.pStart = start.Detach();
     g_partner.hStarter = hStarter;
+}
+
+/* Returns once this library's partner has ended, so that no notice of its hook follows; one that
+ * does not end in time is ended. A start that takes longer than 5 s is abandoned: its process,
+ * once made, is ended before it runs. */
+void EndPartnerWithin(DWORD dwTimeoutMs)
+{
+    if (!g_partner.hPipe && !g_partner.pStart && !g_partner.hProcess)
+        return;
+    if (g_partner.hPipe && IsStartOver(0) && IsConnected())
+        SendToPartner(SENTRIK_PARTNER_END, 0, false);
+    /* Closing the pipe ends a partner that has not connected yet just as well. */
+    ClosePipe();
+    if (!IsStartOver(kPartnerEndTimeoutMs)) {
+        AbandonStart();
+        ForgetPartner();
+        return;
+    }
+    if (g_partner.hProcess && !WaitWhileSentMessagesRun(g_partner.hProcess, dwTimeoutMs)) {
+        TerminateProcess(g_partner.hProcess, SENTRIK_PARTNER_EXIT_SERVED);
+        WaitForSingleObject(g_partner.hProcess, kPartnerEndTimeoutMs);
+    }
+    ForgetPartner();
 }
 
 } // namespace
 
+void EndPartner() { EndPartnerWithin(kPartnerEndTimeoutMs); }
+
+/* A partner that does not say it took the listener is ending or gone (its listener was destroyed,
+ * another process took its hook over) or stuck: it is ended, and SetCBTHook starts a new one. */
 bool TellPartnerListener(HWND hwndListener)
 {
-    return SendToPartner(SENTRIK_PARTNER_LISTEN, Low32Bits(hwndListener));
+    if (!IsPartnerRunning())
+        return false;
+    if (SendToPartner(SENTRIK_PARTNER_LISTEN, Low32Bits(hwndListener), true))
+        return true;
+    EndPartnerWithin(kPartnerGoneTimeoutMs);
+    return false;
 }
 
 void StartPartnerUnlessRunning(HWND hwndListener, HWND hwndMostRecent)
@@ -329,19 +516,5 @@ void StartPartnerUnlessRunning(HWND hwndListener, HWND hwndMostRecent)
 
 void TellPartnerMostRecent(HWND hwndMostRecent)
 {
-    SendToPartner(SENTRIK_PARTNER_FOLLOW, Low32Bits(hwndMostRecent));
-}
-
-/* Returns once this library's partner has ended, so that no notice of its hook follows; one that
- * does not end in time is ended. */
-void EndPartner()
-{
-    if (!IsPartnerRunning())
-        return;
-    SendToPartner(SENTRIK_PARTNER_END, 0);
-    /* Closing the pipe ends a partner that has not read it yet just as well. */
-    CloseAndForget(&g_partner.hCommands);
-    if (IsStarterDone(kPartnerEndTimeoutMs) && g_partner.hProcess && !WaitWhileSentMessagesRun(g_partner.hProcess, kPartnerEndTimeoutMs))
-        TerminateProcess(g_partner.hProcess, SENTRIK_PARTNER_EXIT_SERVED);
-    ForgetPartner();
+    SendToPartner(SENTRIK_PARTNER_FOLLOW, Low32Bits(hwndMostRecent), false);
 }

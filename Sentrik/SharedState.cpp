@@ -1,6 +1,33 @@
 #include "SharedState.h"
 
-static_assert(sizeof(SENTRIKSHARED) == 3 * sizeof(HANDLE), "the shared fields are three handles, each handle-wide");
+#include "win32/Holder.h"
+
+#include <stddef.h>
+
+static_assert(offsetof(SENTRIKSHARED, hhook) == 2 * sizeof(HANDLE), "the first three shared fields are three handles, each handle-wide");
 
 // The linker makes the section shared between processes (Sentrik/CMakeLists.txt).
-SENTRIKSHARED g_shared __attribute__((section(".Sentrik"))) = {nullptr, nullptr, nullptr};
+SENTRIKSHARED g_shared __attribute__((section(".Sentrik"))) = {nullptr, nullptr, nullptr, 0, 0};
+
+ULONGLONG ProcessCreationTime(HANDLE hProcess)
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    if (!GetProcessTimes(hProcess, &ftCreation, &ftExit, &ftKernel, &ftUser))
+        return 0;
+    return (static_cast<ULONGLONG>(ftCreation.dwHighDateTime) << 32) | ftCreation.dwLowDateTime;
+}
+
+/* Asked only for a message that gives a notice: opening a process is too slow for every message. */
+bool IsHookOwnerAlive()
+{
+    const DWORD dwOwner = g_shared.dwHookOwner;
+    const ULONGLONG ullCreated = g_shared.ullHookOwnerCreated;
+    if (!dwOwner || dwOwner == GetCurrentProcessId())
+        return true;
+    CHandle hOwner(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwOwner));
+    if (!hOwner)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD dwExitCode = 0;
+    return GetExitCodeProcess(hOwner.Get(), &dwExitCode) && dwExitCode == STILL_ACTIVE
+           && (!ullCreated || ProcessCreationTime(hOwner.Get()) == ullCreated);
+}

@@ -121,8 +121,9 @@ Var X64Code  ; 1 where x64 programs run (x64 Windows, ARM64 Windows 11)
 !macroend
 
 ; $Machine and $X64Code as the system reports them. IsWow64Process2 (Windows 10 and later) names
-; the native machine; before it IsWow64Process can only tell 64-bit Windows, which was x64 then. On
-; ARM64 IsWow64GuestMachineSupported tells whether x64 code runs at all (Windows 11 only).
+; the native machine; before it IsWow64Process can only tell 64-bit Windows, which was x64 then.
+; Whether x64 code runs: GetMachineTypeAttributes(AMD64) where the system has it (Windows 11), else
+; x64 Windows, and on ARM64 IsWow64GuestMachineSupported. The 32-bit Sentrik.dll asks the same.
 !macro FindMachineFunction PREFIX
 Function ${PREFIX}FindMachine
   Push $0
@@ -158,7 +159,18 @@ Function ${PREFIX}FindMachine
     ${EndIf}
   ${EndIf}
 !endif
-  ${If} $Machine == "amd64"
+  ; GetMachineTypeAttributes (Windows 11) answers whether x64 code runs in user mode itself; where
+  ; it is missing or fails, the native machine and IsWow64GuestMachineSupported answer.
+  StrCpy $2 "error"
+  ${If} $Machine != "x86"
+  ${AndIf} $1 != "imitated"
+  ${AndIf} $1 != "imitated x64"
+    StrCpy $0 0
+    System::Call 'kernel32::GetMachineTypeAttributes(i 0x8664, *i 0r0) i .r2'
+  ${EndIf}
+  ${If} $2 == 0
+    IntOp $X64Code $0 & 1
+  ${ElseIf} $Machine == "amd64"
     StrCpy $X64Code 1
   ${ElseIf} $Machine == "arm64"
     ${If} $1 == "imitated x64"
@@ -291,8 +303,39 @@ FunctionEnd
 Function un.NoRollBack
 FunctionEnd
 
+; Posts WM_QUIT to every thread of the process whose id is on the stack: a partner that gets it
+; removes its hook and ends, where one killed would leave its hook behind under Wine.
+Function un.QuitThreadsOf
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 4, i 0) p .r1'   ; TH32CS_SNAPTHREAD
+  ${If} $1 P<> -1
+    ; THREADENTRY32: dwSize 28, then the thread id at offset 8 and its process's id at offset 12.
+    System::Call '*(i 28, i, i, i, i, i, i) p .r2'
+    System::Call 'kernel32::Thread32First(p r1, p r2) i .r3'
+    ${DoWhile} $3 <> 0
+      System::Call '*$2(i, i, i .r3, i .r4)'
+      ${If} $4 = $0
+        System::Call 'user32::PostThreadMessageW(i r3, i 0x12, p 0, p 0)'   ; WM_QUIT
+      ${EndIf}
+      System::Call 'kernel32::Thread32Next(p r1, p r2) i .r3'
+    ${Loop}
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; Ends every process started from $X64Dir\SentrikPartner.exe and waits for it: a running program's
-; file cannot be deleted. Partners started from other folders are left alone.
+; file cannot be deleted. Each is asked first (WM_QUIT), so that it removes its hook, and ended only
+; when it has not ended within 5 s. Partners started from other folders are left alone.
 Function un.EndPartner
   Push $0
   Push $1
@@ -315,8 +358,13 @@ Function un.EndPartner
           System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r4, *i ${NSIS_MAX_STRLEN})'
           ${If} $4 == "$X64Dir\${PARTNER}"
             DetailPrint "Ending $4 (process $3)"
-            System::Call 'kernel32::TerminateProcess(p r5, i 1)'
-            System::Call 'kernel32::WaitForSingleObject(p r5, i 10000)'
+            Push $3
+            Call un.QuitThreadsOf
+            System::Call 'kernel32::WaitForSingleObject(p r5, i 5000) i .r4'
+            ${If} $4 <> 0
+              System::Call 'kernel32::TerminateProcess(p r5, i 1)'
+              System::Call 'kernel32::WaitForSingleObject(p r5, i 10000)'
+            ${EndIf}
           ${EndIf}
           System::Call 'kernel32::CloseHandle(p r5)'
         ${EndIf}

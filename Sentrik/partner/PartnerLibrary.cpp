@@ -6,15 +6,15 @@
 
 namespace {
 
-volatile const SENTRIKSHARED* FindSharedSection(HMODULE hmod)
+volatile SENTRIKSHARED* FindSharedSection(HMODULE hmod)
 {
-    const BYTE* pbBase = reinterpret_cast<const BYTE*>(hmod);
+    BYTE* pbBase = reinterpret_cast<BYTE*>(hmod);
     const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pbBase);
     const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
     const IMAGE_SECTION_HEADER* pSection = IMAGE_FIRST_SECTION(pNt);
     for (WORD i = 0; i < pNt->FileHeader.NumberOfSections; ++i, ++pSection) {
         if (std::memcmp(pSection->Name, ".Sentrik", 8) == 0 && pSection->Misc.VirtualSize >= sizeof(SENTRIKSHARED))
-            return reinterpret_cast<volatile const SENTRIKSHARED*>(pbBase + pSection->VirtualAddress);
+            return reinterpret_cast<volatile SENTRIKSHARED*>(pbBase + pSection->VirtualAddress);
     }
     return nullptr;
 }

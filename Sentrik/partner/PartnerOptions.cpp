@@ -1,5 +1,7 @@
 #include "PartnerOptions.h"
 
+#include "PartnerProtocol.h"
+
 #include <string>
 
 namespace {
@@ -40,6 +42,19 @@ bool ParseNumber(const std::wstring& wsz, int nBase, DWORD* pdw)
     return true;
 }
 
+// The library's pipe names: its prefix, then the host's process id and random bits.
+bool IsPipeName(const std::wstring& wsz)
+{
+    const std::wstring wszPrefix = SENTRIK_PARTNER_PIPE_PREFIX;
+    const size_t cchMax = 64;
+    if (wsz.compare(0, wszPrefix.size(), wszPrefix) != 0 || wsz.size() == wszPrefix.size() || wsz.size() > wszPrefix.size() + cchMax)
+        return false;
+    for (size_t ich = wszPrefix.size(); ich < wsz.size(); ++ich)
+        if (wsz[ich] != L'-' && DigitValue(wsz[ich], 16) < 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool ParsePartnerOptions(int argc, wchar_t** argv, PARTNEROPTIONS* pOptions)
@@ -59,6 +74,8 @@ bool ParsePartnerOptions(int argc, wchar_t** argv, PARTNEROPTIONS* pOptions)
             pOptions->hwndMostRecent = HandleFrom32Bits(dw), fFollow = true;
         else if (wszArg == L"--shared" && !fShared && ParseNumber(wszValue, 16, &dw) && dw)
             pOptions->dwShared = dw, fShared = true;
+        else if (wszArg == L"--pipe" && pOptions->wszPipe.empty() && IsPipeName(wszValue))
+            pOptions->wszPipe = wszValue;
         else
             return false;
     }

@@ -32,9 +32,10 @@ bool CreationTime(HANDLE hProcess, ULONGLONG* pull)
 
 } // namespace
 
-bool IsStartedByHost(HANDLE hHost, DWORD dwHost)
+bool IsStartedByHost(HANDLE hHost, DWORD dwHost, HANDLE hPipe)
 {
-    if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_PIPE)
+    ULONG ulServer = 0;
+    if (!GetNamedPipeServerProcessId(hPipe, &ulServer) || ulServer != dwHost)
         return false;
     if (ParentProcessId() != dwHost)
         return false;

@@ -1,16 +1,19 @@
 // SentrikPartner: the x64 library's hook for a 32-bit host on 64-bit Windows, which the 32-bit
 // library starts from SetCBTHook. It lives as long as its host wants the hook and never longer:
 //
-//   SentrikPartner --listener 0xHWND --host PID [--follow 0xHWND] --shared 0xADDRESS
+//   SentrikPartner --listener 0xHWND --host PID [--follow 0xHWND] --shared 0xADDRESS --pipe NAME
 //
-// It takes commands only from the host that started it, through the pipe that is its standard
-// input (see PartnerProtocol.h). It sets the hook of Sentrik.dll from its own folder towards the
-// listener, following the given window, and ends on the host's request, when the host ends or
-// closes the pipe, when the listener window is destroyed, and when another host replaced or
-// cleared the listener in the host library's shared section, or another hook took the place of
-// its own in the x64 library's: a partner serves one listener or none at all.
-// Exit code: 0 after it served; 1 when it could not set the hook; 2 for bad arguments; 3 when it
-// was not started by its host with the command pipe.
+// It takes commands only from the host that started it, through the pipe that its host serves
+// (see PartnerProtocol.h). Every argument is checked, and the host's shared section read, before
+// anything is hooked. It sets the hook of Sentrik.dll from its own folder towards the listener,
+// following the given window, and follows what its host stores in its shared section. It ends on
+// the host's request, when the host ends or closes the pipe, when the listener window is
+// destroyed, when another host replaced or cleared the listener in the host library's shared
+// section, when another hook or listener took the place of its own in the x64 library's, and on
+// WM_QUIT (the uninstaller's way to end it with its hook removed): a partner serves one listener
+// or none at all, and removes only the hook and listener that are still its own.
+// Exit code: 0 after it served; 1 when it could not set the hook; 2 for bad arguments (the shared
+// section among them); 3 when it was not started by its host with the host's pipe.
 #include "PartnerCommands.h"
 #include "PartnerLibrary.h"
 #include "PartnerOptions.h"
@@ -28,32 +31,52 @@ const DWORD kWatchMs = 50;
 struct PARTNERSTATE
 {
     PARTNERLIBRARY library;
+    DWORD dwHost = 0;
     HWND hwndListener = nullptr;
     // Listeners the host named before the current one, which its shared section may still show
     // until it has stored the current one.
     std::vector<HWND> superseded;
+    HWND hwndHostMostRecent = nullptr; // as the host's section showed it last
     HHOOK hhook = nullptr;
 };
 
-// Removes the partner's own hook; the x64 library's ClearCBTHook only while the library still
-// holds that hook, so that another partner's hook and listener stay as they are.
+template <class T>
+bool ReplaceIf(volatile T* pField, T expected, T value)
+{
+    return InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(pField), value, expected) == expected;
+}
+
+bool IsWindowOf(HWND hwnd, DWORD dwProcess)
+{
+    DWORD dwOwner = 0;
+    return hwnd && GetWindowThreadProcessId(hwnd, &dwOwner) && dwOwner == dwProcess;
+}
+
+// Removes the partner's own hook, and clears the x64 library's hook and listener only while they
+// are still its own: another partner's stay as they are, whenever it set them.
 void Unhook(PARTNERSTATE* pState)
 {
     if (!pState->hhook)
         return;
-    if (pState->library.pShared->hhook == pState->hhook)
-        pState->library.pfnClearCBTHook();
-    else
-        UnhookWindowsHookEx(pState->hhook);
+    volatile SENTRIKSHARED* pShared = pState->library.pShared;
+    if (ReplaceIf<HHOOK>(&pShared->hhook, pState->hhook, nullptr))
+        ReplaceIf<HWND>(&pShared->hwndListener, pState->hwndListener, nullptr);
+    UnhookWindowsHookEx(pState->hhook);
     pState->hhook = nullptr;
 }
 
+// Sets the hook anew for each listener: under Wine the newest hook of a chain runs first, and the
+// host's own SetCBTHook has just put its 32-bit hook before this one. A hook of its own that
+// another process's SetCBTHook replaced is removed here; the library's SetCBTHook removes the
+// hook it holds.
 bool Listen(PARTNERSTATE* pState, HWND hwndListener)
 {
-    if (pState->hhook && pState->library.pShared->hhook != pState->hhook)
-        UnhookWindowsHookEx(pState->hhook);
     if (pState->hwndListener && pState->hwndListener != hwndListener)
         pState->superseded.push_back(pState->hwndListener);
+    pState->superseded.erase(std::remove(pState->superseded.begin(), pState->superseded.end(), hwndListener),
+                             pState->superseded.end());
+    if (pState->hhook && pState->library.pShared->hhook != pState->hhook)
+        UnhookWindowsHookEx(pState->hhook);
     pState->hwndListener = hwndListener;
     pState->hhook = pState->library.pfnSetCBTHook(hwndListener);
     return pState->hhook != nullptr;
@@ -74,47 +97,63 @@ bool Obey(PARTNERSTATE* pState, const SENTRIKPARTNERCOMMAND& command)
     return true;
 }
 
-bool ReadHostListener(HANDLE hHost, DWORD dwShared, HWND* phwnd)
+// The host library's listener and most recent window, the first two fields of its section.
+struct HOSTSECTION
 {
-    DWORD dwListener = 0;
+    HWND hwndListener = nullptr;
+    HWND hwndMostRecent = nullptr;
+};
+
+bool ReadHostSection(HANDLE hHost, DWORD dwShared, HOSTSECTION* pSection)
+{
+    DWORD rgdw[2] = {};
     SIZE_T cbRead = 0;
     const void* pvAddress = reinterpret_cast<const void*>(static_cast<ULONG_PTR>(dwShared)); // NOLINT(performance-no-int-to-ptr): the host gives its shared section's address as a number
-    if (!ReadProcessMemory(hHost, pvAddress, &dwListener, sizeof(dwListener), &cbRead) || cbRead != sizeof(dwListener))
+    if (!ReadProcessMemory(hHost, pvAddress, rgdw, sizeof(rgdw), &cbRead) || cbRead != sizeof(rgdw))
         return false;
-    *phwnd = HandleFrom32Bits(dwListener);
+    pSection->hwndListener = HandleFrom32Bits(rgdw[0]);
+    pSection->hwndMostRecent = HandleFrom32Bits(rgdw[1]);
     return true;
 }
 
-// Whether the listener that the host's shared section shows is one the host named: the current
-// one, or, until the section shows the current one, one it replaced since.
-bool IsHostsOwn(PARTNERSTATE* pState, HWND hwndHostListener)
+// Whether the partner still serves the listener its host's section shows. The section may lag
+// behind the commands (a listener the host replaced since) or, for a partner that connected after
+// the host changed its listener, run ahead of them (a new window of the host's, which it follows).
+// A listener cleared, destroyed or of another process ends it.
+bool FollowHostListener(PARTNERSTATE* pState, HWND hwndHost)
 {
-    if (hwndHostListener == pState->hwndListener) {
+    if (hwndHost == pState->hwndListener) {
         pState->superseded.clear();
-        return true;
+        return IsWindow(hwndHost) != FALSE;
     }
-    return hwndHostListener && std::find(pState->superseded.begin(), pState->superseded.end(), hwndHostListener) != pState->superseded.end();
+    if (hwndHost && std::find(pState->superseded.begin(), pState->superseded.end(), hwndHost) != pState->superseded.end())
+        return IsWindow(pState->hwndListener) != FALSE;
+    return IsWindowOf(hwndHost, pState->dwHost) && Listen(pState, hwndHost);
 }
 
 void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* pState)
 {
     HANDLE handles[2] = {hHost, pReader->Event()};
     std::vector<SENTRIKPARTNERCOMMAND> commands;
+    DWORD cObeyed = 0;
     for (;;) {
         DWORD dwWait = MsgWaitForMultipleObjects(2, handles, FALSE, kWatchMs, QS_ALLINPUT);
         if (dwWait == WAIT_OBJECT_0 || dwWait == WAIT_FAILED)
             return;
-        // Read before the commands: the host sends a new listener before its shared section shows
-        // it, so a listener seen here that the commands do not name was set by another host.
-        HWND hwndHostListener = nullptr;
-        if (!ReadHostListener(hHost, dwShared, &hwndHostListener))
+        // Read before the commands: the host stores a new listener only once the partner said it
+        // obeyed, so a listener seen here is one the commands taken below have named, or older.
+        HOSTSECTION section;
+        if (!ReadHostSection(hHost, dwShared, &section))
             return;
         const bool fOpen = pReader->Take(&commands);
-        for (const SENTRIKPARTNERCOMMAND& command : commands)
-            // cppcheck-suppress useStlAlgorithm ; the commands are obeyed in order, up to the first that ends the partner
+        bool fListened = false;
+        for (const SENTRIKPARTNERCOMMAND& command : commands) {
             if (!Obey(pState, command))
                 return;
-        if (!fOpen)
+            ++cObeyed;
+            fListened = fListened || command.dwCommand == SENTRIK_PARTNER_LISTEN;
+        }
+        if (!fOpen || (fListened && !pReader->Answer(cObeyed)))
             return;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -122,7 +161,14 @@ void Serve(HANDLE hHost, DWORD dwShared, CCommandReader* pReader, PARTNERSTATE* 
                 return;
             DispatchMessageW(&msg);
         }
-        if (!IsWindow(pState->hwndListener) || !IsHostsOwn(pState, hwndHostListener) || pState->library.pShared->hwndListener != pState->hwndListener)
+        if (!FollowHostListener(pState, section.hwndListener))
+            return;
+        if (section.hwndMostRecent != pState->hwndHostMostRecent) {
+            pState->hwndHostMostRecent = section.hwndMostRecent;
+            pState->library.pfnSetMostRecentWindow(section.hwndMostRecent);
+        }
+        volatile SENTRIKSHARED* pShared = pState->library.pShared;
+        if (pShared->hhook != pState->hhook || pShared->hwndListener != pState->hwndListener)
             return;
     }
 }
@@ -137,15 +183,23 @@ int wmain(int argc, wchar_t** argv)
     CHandle host(OpenProcess(SYNCHRONIZE | PROCESS_VM_READ | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, options.dwHost));
     if (!host)
         return SENTRIK_PARTNER_EXIT_NO_HOOK;
-    if (!IsStartedByHost(host.Get(), options.dwHost))
+    CCommandReader reader;
+    if (options.wszPipe.empty() || !reader.Connect(options.wszPipe) || !IsStartedByHost(host.Get(), options.dwHost, reader.Pipe()))
         return SENTRIK_PARTNER_EXIT_NOT_FROM_HOST;
 
-    CCommandReader reader;
+    // The section read once, and what it shows checked, before anything is hooked: its listener
+    // (which a host's later SetCBTHook may have made other than --listener) is a window of the host.
     PARTNERSTATE state;
-    if (!reader.Start(GetStdHandle(STD_INPUT_HANDLE)) || !LoadPartnerLibrary(&state.library))
+    state.dwHost = options.dwHost;
+    HOSTSECTION section;
+    if (!ReadHostSection(host.Get(), options.dwShared, &section) || !IsWindowOf(section.hwndListener, options.dwHost))
+        return SENTRIK_PARTNER_EXIT_BAD_ARGUMENTS;
+    state.hwndHostMostRecent = section.hwndMostRecent;
+
+    if (!reader.Start() || !LoadPartnerLibrary(&state.library))
         return SENTRIK_PARTNER_EXIT_NO_HOOK;
-    state.library.pfnSetMostRecentWindow(options.hwndMostRecent);
-    if (!Listen(&state, options.hwndListener))
+    state.library.pfnSetMostRecentWindow(state.hwndHostMostRecent);
+    if (!Listen(&state, section.hwndListener))
         return SENTRIK_PARTNER_EXIT_NO_HOOK;
     Serve(host.Get(), options.dwShared, &reader, &state);
     Unhook(&state);

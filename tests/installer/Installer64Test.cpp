@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <optional>
@@ -464,6 +465,44 @@ TEST_F(Installer64Test, SilentUninstallEndsARunningPartnerAndRemovesIt)
     EXPECT_EQ(r->exitCode, 0u) << Describe(*r);
     ExpectNoKeysLeft();
     EXPECT_TRUE(ProcessesOf(partner).empty()) << "a partner from " << Utf8(partner) << " runs again";
+}
+
+// A new 64-bit program that shows and activates a window: whether it had the installed x64
+// Sentrik.dll loaded then (a global hook of it brought it there).
+bool NewProgramLoads(const std::wstring& dll, std::string* out)
+{
+    RunResult probe = RunToEnd(Quoted(Probe64Exe()) + L" --window");
+    *out = probe.out;
+    return Lower(Wide(probe.out)).find(L"loaded " + Lower(dll)) != std::wstring::npos;
+}
+
+// The uninstaller ends the partner of a host that still listens: it leaves no hook behind, so a new
+// 64-bit program loads nothing of the installation (that no notice follows is the partner tests').
+TEST_F(Installer64Test, SilentUninstallWhileAHostListensLeavesNoHookBehind)
+{
+    // Folders of this process's own: the x64 Sentrik.dll of an earlier run may still be loaded in
+    // the prefix's 64-bit programs, and its folder cannot take a new copy.
+    const std::wstring name = L"\\Vistrel Plugin (installer tests, listening host " + std::to_wstring(GetCurrentProcessId()) + L")";
+    const std::wstring dir32 = ProgramFilesDir() + name, dir64 = ProgramFiles64Dir() + name;
+    RunResult install = InstallSilently(dir32);
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+    const std::wstring partner = dir64 + L"\\" + kPartnerExe, dll64 = dir64 + L"\\Sentrik.dll";
+
+    InstalledSentrikHost host(dir32 + L"\\Sentrik.dll");
+    ASSERT_TRUE(host.hooked()) << "SetCBTHook of the installed 32-bit Sentrik.dll failed";
+    ASSERT_EQ(WaitForProcessesOf(partner, 10000).size(), 1u) << "the installed partner did not start";
+    // The partner sets its hook some 100 ms after it started.
+    std::string out;
+    bool loadedBefore = false;
+    for (int i = 0; i < 5 && !loadedBefore; ++i) loadedBefore = NewProgramLoads(dll64, &out);
+    ASSERT_TRUE(loadedBefore) << "the partner's hook never brought " << Utf8(dll64) << " into a new program: " << out;
+
+    RunResult r = UninstallByQuietCommand();
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
+    EXPECT_TRUE(ProcessesOf(partner).empty()) << "the partner still runs after the uninstall";
+    const bool loadedAfter = NewProgramLoads(dll64, &out);
+    std::printf("after the uninstall a new 64-bit program %s the x64 Sentrik.dll\n", loadedAfter ? "loaded" : "did not load");
+    EXPECT_FALSE(loadedAfter) << "a new 64-bit program loaded " << Utf8(dll64) << " after the uninstall: " << out;
 }
 
 // A partner started from another folder (another installation, a build of its own) is not this

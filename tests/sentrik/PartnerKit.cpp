@@ -1,5 +1,6 @@
 #include "PartnerKit.h"
 
+#include "DriverSession.h"
 #include "WinePath.h"
 
 #include <cstdlib>
@@ -141,4 +142,57 @@ long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs)
     if (WaitForSingleObject(hProcess, dwTimeoutMs) != WAIT_OBJECT_0)
         return -1;
     return static_cast<long>(GetTickCount() - dwStart);
+}
+
+size_t ActivateSixtyFourBitWindows(const std::function<void(const std::vector<HWND>&)>& collect)
+{
+    CDriverSession driver;
+    std::string szError;
+    if (!driver.Start(WindowDriver64Path(), {}, &szError) || driver.Windows().size() != 2)
+        return 0;
+    size_t cActivations = 0;
+    const char* const rgszSteps[] = {"wait:300", "click:1", "key:0", "click:1", "key:0", "wait:300"};
+    for (size_t iStep = 0; iStep < ARRAYSIZE(rgszSteps); ++iStep) {
+        DRIVERSTEP step = driver.Step(rgszSteps[iStep]);
+        Sleep(100);
+        collect(driver.Windows());
+        if (!step.fOk || iStep == 0)
+            continue;
+        for (int c : step.activations)
+            cActivations += static_cast<size_t>(c);
+    }
+    driver.Quit();
+    return cActivations;
+}
+
+NOTICETALLY DriveSixtyFourBitWindowsFor(CListener& listener)
+{
+    NOTICETALLY tally;
+    bool fFirst = true;
+    tally.cActivations = ActivateSixtyFourBitWindows([&](const std::vector<HWND>& windows) {
+        const size_t c = NoticesAbout(listener.TakeNotices(), windows).size();
+        if (!fFirst)
+            tally.cNoticed += c;
+        fFirst = false;
+    });
+    return tally;
+}
+
+std::wstring EnvironmentFolder(const wchar_t* wszName)
+{
+    wchar_t wsz[MAX_PATH] = {};
+    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
+    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
+}
+
+bool StartMonitorHost(CChildProcess* pHost, const std::wstring& wszDll, std::string* pszError)
+{
+    if (!pHost->Start(SentrikMonitor32Path(), {L"--dll", wszDll, L"--seconds", L"120"}, pszError))
+        return false;
+    std::string szLine;
+    while (pHost->ReadLine(60000, &szLine))
+        if (szLine.rfind("hooked with ", 0) == 0)
+            return true;
+    *pszError = "the host did not set its hook: " + szLine;
+    return false;
 }

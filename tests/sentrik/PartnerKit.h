@@ -1,11 +1,15 @@
 #pragma once
 // The 32-bit library with its 64-bit partner, as a 32-bit test host on 64-bit Windows sees them:
 // folders laid out as the library looks for the partner, and the partner processes found by parent.
+#include "Listener.h"
 #include "win32/Holder.h"
 #include "win32/Text.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "win32/Process.h"
 
 // The x64 tree lives in the x86 tree's folder x64/; these are its programs as Windows paths.
 std::wstring Partner64Path();
@@ -53,3 +57,21 @@ bool WaitForPartnerHooked(DWORD dwParent, DWORD dwTimeoutMs);
 bool WaitForNoPartnersOf(DWORD dwParent, DWORD dwTimeoutMs);
 // Waits for the process to end; the time it took in milliseconds, or -1 when it outlived the timeout.
 long WaitForEnd(HANDLE hProcess, DWORD dwTimeoutMs);
+
+// Activates the 64-bit window driver's windows by click and by key; after each step, collect is
+// given the driver's windows to gather what arrived about them. Answers the activations the driver
+// counted after its first step (a wait, so that its start is counted on neither side).
+size_t ActivateSixtyFourBitWindows(const std::function<void(const std::vector<HWND>&)>& collect);
+
+struct NOTICETALLY
+{
+    size_t cActivations = 0;
+    size_t cNoticed = 0; // notices about the driver's windows that reached the listener
+};
+NOTICETALLY DriveSixtyFourBitWindowsFor(CListener& listener);
+
+// A folder the environment names, without a trailing backslash; empty when it is not set.
+std::wstring EnvironmentFolder(const wchar_t* wszName);
+// The 32-bit monitor as a second host of the library at that path, for two minutes; true once it
+// said it set its hook.
+bool StartMonitorHost(CChildProcess* pHost, const std::wstring& wszDll, std::string* pszError);

@@ -20,13 +20,6 @@ const DWORD kPartnerStartTimeoutMs = 10000;
 // Long enough for a partner that should not have been started to show up.
 const DWORD kNoPartnerSettleMs = 500;
 
-std::wstring EnvironmentFolder(const wchar_t* wszName)
-{
-    wchar_t wsz[MAX_PATH] = {};
-    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
-    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
-}
-
 class SentrikPartner : public ::testing::Test
 {
 protected:
@@ -270,6 +263,9 @@ struct MACHINECASE
     USHORT usNativeMachine;
     int nGuestSupport; // IsWow64GuestMachineSupported: -1 missing, else what it answers for AMD64
     bool fPartner;
+    // GetMachineTypeAttributes (Windows 11) for AMD64: -1 missing, -2 failing, else its attributes
+    // (1 user mode, 2 kernel mode, 4 WOW64 container); where it answers, its answer counts.
+    int nAttributes = -1;
 };
 
 const MACHINECASE kMachineCases[] = {
@@ -279,10 +275,16 @@ const MACHINECASE kMachineCases[] = {
     {"Arm64Windows10", true, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_MACHINE_ARM64, 0, false},
     {"Arm64Windows10WithoutGuestQuery", true, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_MACHINE_ARM64, -1, false},
     {"ThirtyTwoBitWindows", true, IMAGE_FILE_MACHINE_UNKNOWN, IMAGE_FILE_MACHINE_I386, -1, false},
+    {"X64Windows11", true, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_MACHINE_AMD64, 1, true, 3},
+    {"Arm64AttributesSayX64GuestQuerySaysNo", true, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_MACHINE_ARM64, 0, true, 1},
+    {"Arm64AttributesSayNoX64GuestQuerySaysYes", true, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_MACHINE_ARM64, 1, false, 4},
+    {"Arm64AttributesFailGuestQuerySaysYes", true, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_MACHINE_ARM64, 1, true, -2},
+    {"X64AttributesSayNoX64", true, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_MACHINE_AMD64, -1, false, 0},
 };
 
 const MACHINECASE* s_pMachine;
 USHORT s_usGuestAskedFor;
+USHORT s_usAttributesAskedFor;
 FARPROC(WINAPI* s_pfnRealGetProcAddress)
 (HMODULE, LPCSTR);
 
@@ -300,11 +302,22 @@ HRESULT WINAPI FakeIsWow64GuestMachineSupported(USHORT usMachine, BOOL* pfSuppor
     return S_OK;
 }
 
+HRESULT WINAPI FakeGetMachineTypeAttributes(USHORT usMachine, int* pnAttributes)
+{
+    s_usAttributesAskedFor = usMachine;
+    if (s_pMachine->nAttributes < 0)
+        return E_NOTIMPL;
+    *pnAttributes = usMachine == IMAGE_FILE_MACHINE_AMD64 ? s_pMachine->nAttributes : 0;
+    return S_OK;
+}
+
 FARPROC WINAPI FakeGetProcAddress(HMODULE hmod, LPCSTR pszName)
 {
     const bool fByName = reinterpret_cast<ULONG_PTR>(pszName) > 0xFFFF;
     if (fByName && lstrcmpA(pszName, "IsWow64Process2") == 0)
         return s_pMachine->fHasIsWow64Process2 ? reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeIsWow64Process2)) : nullptr;
+    if (fByName && lstrcmpA(pszName, "GetMachineTypeAttributes") == 0)
+        return s_pMachine->nAttributes != -1 ? reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeGetMachineTypeAttributes)) : nullptr;
     if (fByName && lstrcmpA(pszName, "IsWow64GuestMachineSupported") == 0)
         return s_pMachine->nGuestSupport >= 0 ? reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeIsWow64GuestMachineSupported)) : nullptr;
     return s_pfnRealGetProcAddress(hmod, pszName);
@@ -320,6 +333,7 @@ TEST_P(SentrikPartnerMachine, StartsOnlyWhereX64CodeRuns)
     Load(true);
     s_pMachine = &GetParam();
     s_usGuestAskedFor = 0;
+    s_usAttributesAskedFor = 0;
     CImportPatch patch(m_library.Module(), "GetProcAddress", reinterpret_cast<void*>(&FakeGetProcAddress));
     ASSERT_TRUE(patch.Applied()) << "the library does not import GetProcAddress";
     s_pfnRealGetProcAddress = reinterpret_cast<FARPROC(WINAPI*)(HMODULE, LPCSTR)>(patch.Original());
@@ -328,8 +342,11 @@ TEST_P(SentrikPartnerMachine, StartsOnlyWhereX64CodeRuns)
     const size_t cPartners = GetParam().fPartner ? WaitForPartnersOf(GetCurrentProcessId(), 1, kPartnerStartTimeoutMs).size()
                                                  : (Sleep(kNoPartnerSettleMs), PartnersStartedBy(GetCurrentProcessId()).size());
     EXPECT_EQ(GetParam().fPartner ? 1u : 0u, cPartners) << "partners started";
-    if (GetParam().nGuestSupport >= 0 && GetParam().usNativeMachine == IMAGE_FILE_MACHINE_ARM64) {
+    if (GetParam().nGuestSupport >= 0 && GetParam().usNativeMachine == IMAGE_FILE_MACHINE_ARM64 && GetParam().nAttributes < 0) {
         EXPECT_EQ(IMAGE_FILE_MACHINE_AMD64, s_usGuestAskedFor) << "the guest machine asked about";
+    }
+    if (GetParam().nAttributes != -1 && GetParam().usProcessMachine != IMAGE_FILE_MACHINE_UNKNOWN) {
+        EXPECT_EQ(IMAGE_FILE_MACHINE_AMD64, s_usAttributesAskedFor) << "the machine whose attributes were asked for";
     }
     EXPECT_EQ(1, m_library.ClearCBTHook());
     EXPECT_TRUE(PartnersStartedBy(GetCurrentProcessId()).empty());

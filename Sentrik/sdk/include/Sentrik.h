@@ -72,17 +72,25 @@ typedef int(__cdecl* PFNSETMOSTRECENTWINDOW)(HWND hwnd);
 #define SENTRIK_EXPORT_NSENTRIK "?nSentrik@@3HA" /* data: the address of an int */
 
 #if defined(__cplusplus) && defined(_MSC_VER)
+/* Each declaration names its calling convention, so that a host built with another default
+ * (/Gz, /Gr, /Gv) still asks for the names the library exports. x64 has one convention. */
+#ifdef _WIN64
+#define SENTRIK_MEMBERCALL
+#else
+#define SENTRIK_MEMBERCALL __thiscall
+#endif
+
 /* The hook procedure the library sets; a host has no need to call it. */
 SENTRIK_API LRESULT CALLBACK CallWndRetProc(int nCode, WPARAM wParam, LPARAM lParam);
 
 /* The samples: fnSentrik() answers 42, nSentrik is 0, CSentrik holds nothing. */
-SENTRIK_API int fnSentrik(void);
+SENTRIK_API int __cdecl fnSentrik(void);
 extern SENTRIK_API int nSentrik;
 class SENTRIK_API CSentrik
 {
 public:
-    CSentrik();
-    CSentrik& operator=(const CSentrik& other);
+    SENTRIK_MEMBERCALL CSentrik();
+    CSentrik& SENTRIK_MEMBERCALL operator=(const CSentrik& other);
 };
 #endif
 

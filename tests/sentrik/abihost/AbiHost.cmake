@@ -7,7 +7,7 @@
 # are marked DATA).
 #
 # Inputs: CLANG LLD_LINK NM OBJDUMP EMULATOR DLL LIB SOURCE STANDIN WORK TARGET MACHINE KERNEL32
-#         USER32 LINK_EXTRA (;-list) [WRONG WRONG_SYMBOL] [HEADER]
+#         USER32 LINK_EXTRA (;-list) [WRONG WRONG_SYMBOL] [HEADER] [CFLAGS_EXTRA (;-list)]
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(rc "${rc}" PARENT_SCOPE)
@@ -102,7 +102,7 @@ endif()
 if(HEADER)
     list(APPEND defines -DABIHOST_SDK_HEADER -I${HEADER})
 endif()
-run(${CLANG} --target=${TARGET} -fno-exceptions -fno-rtti -fno-stack-protector -O1 ${defines}
+run(${CLANG} --target=${TARGET} -fno-exceptions -fno-rtti -fno-stack-protector -O1 ${defines} ${CFLAGS_EXTRA}
     -c ${SOURCE} -o ${WORK}/AbiHost.obj)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "clang failed:\n${out}")

@@ -179,7 +179,8 @@ void Run()
 
 } // namespace
 
-extern "C" void AbiHostMain()
+// The entry point names its convention: one host is built with stdcall as its default (/Gz).
+extern "C" void __cdecl AbiHostMain()
 {
     Run();
     Write(s_cFailed ? "abihost: some checks failed\n" : "abihost: every check passed\n");
