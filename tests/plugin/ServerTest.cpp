@@ -375,4 +375,79 @@ TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
     }
 }
 
+// The class goes with the module's last object; where the system refused that (a window of the
+// class was still being destroyed), the unload answer takes it along.
+struct ClassEndCase
+{
+    const char* pszName;
+    bool bRefusedAtLastRelease; // the first UnregisterClassA answers as for a class that still has windows
+};
+
+void PrintTo(const ClassEndCase& c, std::ostream* os) { *os << c.pszName; }
+
+bool g_bRefuseNextUnregister = false;
+
+BOOL WINAPI RefuseOnceUnregisterClassA(LPCSTR pszClass, HINSTANCE hInstance)
+{
+    if (g_bRefuseNextUnregister) {
+        g_bRefuseNextUnregister = false;
+        ::SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    return reinterpret_cast<decltype(&::UnregisterClassA)>(g_pfnUnregisterClassA)(pszClass, hInstance);
+}
+
+class ServerClassEndTest : public ::testing::TestWithParam<ClassEndCase>
+{
+};
+
+TEST_P(ServerClassEndTest, TheWindowClassIsGoneOnceTheModuleMayUnload)
+{
+    CComApartment apartment;
+    CTempFolder dir = CTempFolder::Create(L"dravlin-class-end");
+    const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
+    ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
+    TestWindow parent(false);
+    ASSERT_NE(parent.Handle(), nullptr);
+    HMODULE hModule = ::LoadLibraryW(strCopy.c_str());
+    ASSERT_NE(hModule, nullptr);
+    auto pfnGetClassObject = reinterpret_cast<PluginLibrary::PFNGETCLASSOBJECT>(
+        reinterpret_cast<void*>(::GetProcAddress(hModule, "DllGetClassObject")));
+    auto pfnCanUnloadNow = reinterpret_cast<PluginLibrary::PFNPLAIN>(
+        reinterpret_cast<void*>(::GetProcAddress(hModule, "DllCanUnloadNow")));
+    ASSERT_TRUE(pfnGetClassObject && pfnCanUnloadNow);
+    // Never undone: the import table goes with the unload.
+    alignas(CImportPatch) static unsigned char rgbPatch[sizeof(CImportPatch)];
+    auto pPatch = new (rgbPatch) CImportPatch(hModule, "UnregisterClassA", reinterpret_cast<void*>(&RefuseOnceUnregisterClassA));
+    ASSERT_TRUE(pPatch->Applied()) << "the DLL does not import UnregisterClassA";
+    g_pfnUnregisterClassA = pPatch->Original();
+
+    char szClass[256] = {};
+    {
+        CComRef<IClassFactory> spFactory;
+        ASSERT_EQ(pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid()), S_OK);
+        CComRef<IWMPPluginUI> spPlugin;
+        ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spPlugin.OutVoid()), S_OK);
+        HWND hwndPane = nullptr;
+        ASSERT_EQ(spPlugin->Create(parent.Handle(), &hwndPane), S_OK);
+        ASSERT_NE(::GetClassNameA(hwndPane, szClass, sizeof(szClass)), 0);
+        EXPECT_EQ(spPlugin->Destroy(), S_OK);
+        g_bRefuseNextUnregister = GetParam().bRefusedAtLastRelease;
+    }
+    g_bRefuseNextUnregister = false;
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    if (!GetParam().bRefusedAtLastRelease) {
+        EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the pane's class outlived the module's last object";
+    }
+    EXPECT_EQ(pfnCanUnloadNow(), S_OK);
+    EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the pane's class outlived the answer that the module may unload";
+    ASSERT_TRUE(::FreeLibrary(hModule));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerClassEndTest,
+                         ::testing::Values(ClassEndCase{"TakenAtTheLastRelease", false},
+                                           ClassEndCase{"RefusedThenTakenByCanUnloadNow", true}),
+                         [](const ::testing::TestParamInfo<ClassEndCase>& info) { return std::string(info.param.pszName); });
+
 } // namespace
