@@ -317,7 +317,7 @@ TEST_F(PartnerRules, ASixtyFourBitHostsHookEndsThePartnerAndStays)
     const std::wstring wszDll64 = m_folder.DllPath().substr(0, m_folder.DllPath().rfind(L'\\')) + L"\\x64\\Sentrik.dll";
     CChildProcess host64;
     std::string szError, szLine;
-    ASSERT_TRUE(host64.Start(SentrikMonitor64Path(), {L"--dll", wszDll64, L"--seconds", L"8"}, &szError)) << szError;
+    ASSERT_TRUE(host64.Start(SentrikMonitor64Path(), {L"--dll", wszDll64, L"--seconds", L"15"}, &szError)) << szError;
     while (host64.ReadLine(60000, &szLine) && szLine.rfind("hooked with ", 0) != 0)
         ;
     ASSERT_EQ(0u, szLine.rfind("hooked with ", 0)) << "the 64-bit host did not set its hook: " << szLine;
