@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "InstallerKit.h"
+#include "WinePath.h"
 
 namespace {
 
@@ -82,9 +83,11 @@ TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder)
 // installs the same files, whenever it was built.
 TEST_F(InstallerTest, SilentInstallPutsTheFilesDownWithTheCommitTime)
 {
-    if (std::string(DRAVLIN_SOURCE_DATE_EPOCH).empty())
+    std::vector<char> epoch = ReadFileBytes(WinePath(DRAVLIN_SETUP_EPOCH_FILE));
+    ASSERT_FALSE(epoch.empty()) << "cannot read " << DRAVLIN_SETUP_EPOCH_FILE;
+    if (epoch[0] < '0' || epoch[0] > '9')
         GTEST_SKIP() << "a build without a commit time";
-    const long long llEpoch = std::stoll(DRAVLIN_SOURCE_DATE_EPOCH);
+    const long long llEpoch = std::atoll(std::string(epoch.begin(), epoch.end()).c_str());
     RunResult r = InstallSilently(dir_);
     ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
     for (const wchar_t* f : {L"DravlinPlugin.dll", L"Sentrik.dll"}) {
