@@ -39,12 +39,14 @@ public:
 
     unsigned Length() const { return ::SysStringLen(m_str); }
     operator BSTR() const { return m_str; }
-    // Out parameters only: whatever was held is freed first, as a callee overwrites it unread.
-    BSTR* operator&()
+    // For out parameters: frees what was held (a callee overwrites it unread), then hands out the
+    // empty slot. Taking the address is an error, as for CComPtr.
+    BSTR* ReleaseAndGetAddressOf()
     {
         Empty();
         return &m_str;
     }
+    BSTR* operator&() = delete;
     bool operator!() const { return m_str == nullptr; }
 
     BSTR Copy() const

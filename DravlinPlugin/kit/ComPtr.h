@@ -51,12 +51,15 @@ public:
 
     operator T*() const { return p; }
     T* operator->() const { return p; }
-    // Out parameters only: whatever was held would leak if this were allowed on a non-null holder.
-    T** operator&()
+    // For out parameters: releases what was held, then hands out the empty slot. The platform's
+    // smart pointer has operator& for this, which keeps (and asserts on) a held reference; here
+    // taking the address is an error, so that no caller relies on either behaviour unawares.
+    T** ReleaseAndGetAddressOf()
     {
         Release();
         return &p;
     }
+    T** operator&() = delete;
     bool operator!() const { return p == nullptr; }
 
     void Release()

@@ -42,11 +42,12 @@ protected:
 
 // Exact conversion or none: a character that the code page cannot hold as itself makes the
 // whole result null. It is never replaced by a look-alike (a fullwidth quotation mark by '"')
-// or by the default character, and the bytes always convert back to the original text.
-class CW2A : public ConvertDetail::CConvertedText<CHAR>
+// or by the default character, and the bytes always convert back to the original text. (The
+// platform's CW2AExact converts lossily instead; the kit has no lossy conversion to narrow text.)
+class CW2AExact : public ConvertDetail::CConvertedText<CHAR>
 {
 public:
-    explicit CW2A(LPCWSTR psz, UINT cp = CP_THREAD_ACP)
+    explicit CW2AExact(LPCWSTR psz, UINT cp = CP_THREAD_ACP)
     {
         if (!psz)
             return;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <unknwn.h>
 #include "ComPtr.h"
+#include "WindowClass.h"
 
 struct ObjectMapEntry
 {
@@ -27,11 +28,6 @@ struct ObjectMapEntry
     }                                 \
     ;
 // clang-format on
-
-namespace kit {
-// Fails, harmlessly, while a window of the class still exists.
-void UnregisterDefaultWindowClass();
-}
 
 class CComModule
 {

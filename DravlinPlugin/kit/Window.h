@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "MessageMap.h"
 #include "Module.h"
+#include "WindowClass.h"
 
 class CWindow
 {
@@ -41,10 +42,6 @@ struct CreateWindowData
     using PfnBind = WNDPROC (*)(void* pThis, HWND hWnd);
     PfnBind pfnBind;
 };
-
-// The one window class of the kit, registered for this module on first creation.
-LPCSTR RegisterDefaultWindowClass();
-void UnregisterDefaultWindowClass();
 }
 
 template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>

@@ -1,3 +1,5 @@
+#include "kit/WindowClass.h"
+
 #include "kit/Window.h"
 
 namespace kit {

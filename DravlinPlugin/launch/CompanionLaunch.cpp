@@ -12,10 +12,10 @@ bool GetCurrentSourceURL(IWMPCore* pCore, CComBSTR& st)
     if (!pCore)
         return false;
     CComPtr<IWMPMedia> spMedia;
-    HRESULT hr = pCore->get_currentMedia(&spMedia);
+    HRESULT hr = pCore->get_currentMedia(spMedia.ReleaseAndGetAddressOf());
     if (FAILED(hr) || !spMedia)
         return false;
-    hr = spMedia->get_sourceURL(&st);
+    hr = spMedia->get_sourceURL(st.ReleaseAndGetAddressOf());
     if (FAILED(hr) || st.Length() == 0)
         return false;
     return true;
@@ -31,8 +31,8 @@ bool LookUpCompanionProgram(HWND hwndOwner, const CComBSTR& bstrProgramName, CCo
 
 bool StartCompanionProgram(const CComBSTR& bstrProgram, const CComBSTR& bstrArguments, int nShowCmd)
 {
-    CW2A pszProgram(bstrProgram.m_str);
-    CW2A pszArguments(bstrArguments.m_str);
+    CW2AExact pszProgram(bstrProgram.m_str);
+    CW2AExact pszArguments(bstrArguments.m_str);
     if (!pszProgram || !pszArguments)
         return false;
     // The shell reads narrow strings in the system ANSI code page. When the thread's code page is

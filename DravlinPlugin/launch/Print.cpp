@@ -13,12 +13,12 @@ void ReadPlayback(IWMPCore* pCore, double& pos, double& duration) // NOLINT(bugp
     pos = 0.0;
     duration = 0.0;
     CComPtr<IWMPControls> ppControls;
-    if (FAILED(pCore->get_controls(&ppControls)) || !ppControls)
+    if (FAILED(pCore->get_controls(ppControls.ReleaseAndGetAddressOf())) || !ppControls)
         return;
     if (ppControls->get_currentPosition(&pos) != S_OK)
         pos = 0.0;
     CComPtr<IWMPMedia> spMedia1;
-    if (FAILED(ppControls->currentItem(&spMedia1)) || !spMedia1)
+    if (FAILED(ppControls->currentItem(spMedia1.ReleaseAndGetAddressOf())) || !spMedia1)
         return;
     if (spMedia1->get_duration(&duration) != S_OK)
         duration = 0.0;

@@ -29,9 +29,9 @@ HRESULT STDMETHODCALLTYPE CDravlinPlugin::SetCore(IWMPCore* pCore)
 
     m_spCore = pCore;
     CComPtr<IConnectionPointContainer> spConnectionContainer;
-    HRESULT hr = m_spCore.QueryInterface(&spConnectionContainer);
+    HRESULT hr = m_spCore.QueryInterface(spConnectionContainer.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr))
-        hr = spConnectionContainer->FindConnectionPoint(__uuidof(IWMPEvents), &m_spConnectionPoint);
+        hr = spConnectionContainer->FindConnectionPoint(__uuidof(IWMPEvents), m_spConnectionPoint.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr) && m_spConnectionPoint) {
         hr = m_spConnectionPoint->Advise(static_cast<IWMPEvents*>(this), &m_dwAdviseCookie);
         if (FAILED(hr) || m_dwAdviseCookie == 0) {

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "kit/Convert.h"
+#include "win32/Holder.h"
 
 namespace {
 
@@ -23,12 +23,6 @@ constexpr size_t cbStackArea = 64 * 1024; // the most the player's UI thread is 
 constexpr size_t cbStackBlock = 56 * 1024;
 constexpr size_t cbLargeBlock = 256 * 1024;
 constexpr unsigned long long cbLargeFile = 32ULL * 1024 * 1024;
-
-struct FileCloser
-{
-    void operator()(FILE* pFile) const { fclose(pFile); } // NOLINT(cert-err33-c): the file was only read, so closing it loses nothing
-};
-using FileHolder = std::unique_ptr<FILE, FileCloser>;
 
 // The read block, at a fixed place in its page whatever the caller's stack
 // looks like (a read into a block 1 to 31 bytes past a page boundary is several
@@ -46,28 +40,23 @@ public:
             return;
         }
         const size_t cbAllocated = cbPage + ibOffset + cbBlock;
-        m_pbAllocated = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, cbAllocated, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        if (!m_pbAllocated)
+        m_allocated.Reset(VirtualAlloc(nullptr, cbAllocated, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!m_allocated)
             return;
+        auto* pbAllocated = static_cast<unsigned char*>(m_allocated.Get());
         // Measured under Wine: a fresh page costs about twice as much when the
         // kernel's copy of the first read faults it in as when a store does.
         for (size_t ib = 0; ib < cbAllocated; ib += cbPage)
-            static_cast<volatile unsigned char*>(m_pbAllocated)[ib] = 0;
-        m_pbBlock = m_pbAllocated + cbPage + ibOffset;
+            static_cast<volatile unsigned char*>(pbAllocated)[ib] = 0;
+        m_pbBlock = pbAllocated + cbPage + ibOffset;
     }
     CReadBlock(const CReadBlock&) = delete;
     CReadBlock& operator=(const CReadBlock&) = delete;
-    ~CReadBlock()
-    {
-        if (m_pbAllocated)
-            VirtualFree(m_pbAllocated, 0, MEM_RELEASE);
-    }
 
     unsigned char* Get() const { return m_pbBlock; }
 
 private:
-    unsigned char* m_pbAllocated = nullptr;
+    CVirtualMemory m_allocated;
     unsigned char* m_pbBlock = nullptr;
 };
 
@@ -146,7 +135,7 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
         return false;
     // Exact or nothing: a character the code page lacks must not turn into a look-alike that
     // names another file.
-    CW2A pszPath(url);
+    CW2AExact pszPath(url);
     if (!pszPath)
         return false;
     // The runtime hands the narrow name to the system's file calls, which read it in the system
@@ -157,10 +146,10 @@ bool CheckMarkedFileWith(LPCWSTR url, const MarkerReadSettings& settings)
     unsigned long long cbFile = 0;
     if (QueryFileSize(pszPath, &cbFile) && cbFile > MarkerSizeLimit)
         return false;
-    FileHolder file(fopen(pszPath, "rb"));
+    CStdioFile file(fopen(pszPath, "rb"));
     if (!file)
         return false;
-    const HANDLE hFile = OsHandle(file.get());
+    const HANDLE hFile = OsHandle(file.Get());
     if (!IsDiskFile(hFile))
         return false;
     MarkerReadSettings settingsUsed = settings;

@@ -27,10 +27,10 @@ void CDravlinPlugin::RefreshReplyVisibility()
     if (!m_spCore)
         return;
     CComPtr<IWMPMedia> spMedia;
-    if (FAILED(m_spCore->get_currentMedia(&spMedia)) || !spMedia)
+    if (FAILED(m_spCore->get_currentMedia(spMedia.ReleaseAndGetAddressOf())) || !spMedia)
         return;
     CComBSTR bstrUrl;
-    bool bHaveUrl = SUCCEEDED(spMedia->get_sourceURL(&bstrUrl)) && bstrUrl;
+    bool bHaveUrl = SUCCEEDED(spMedia->get_sourceURL(bstrUrl.ReleaseAndGetAddressOf())) && bstrUrl;
 
     ::ShowWindow(m_hwndReply, SW_HIDE);
     ::ShowWindow(m_hwndPrint, SW_HIDE);

@@ -104,7 +104,7 @@ bool Player::WaitUntilDrawn(DWORD maxMs) const
 HRESULT Player::Start(const HostOptions& options)
 {
     m_options = options;
-    for (const auto& item : options.playlist) m_playlist.push_back(HostPath(item));
+    for (const auto& item : options.playlist) m_playlist.push_back(WinePath(item));
     if (options.wineCore) {
         HRESULT hr = CreateWineCore(m_core);
         if (FAILED(hr)) {
@@ -355,7 +355,7 @@ bool Player::SetCurrent(size_t index)
 
 HRESULT Player::Open(const std::wstring& path)
 {
-    std::wstring file = HostPath(path);
+    std::wstring file = WinePath(path);
     size_t at = m_playlist.empty() ? 0 : m_current + 1;
     m_playlist.insert(m_playlist.begin() + static_cast<std::ptrdiff_t>(at), file);
     return SetCurrent(at) ? S_OK : E_FAIL;

@@ -1,7 +1,7 @@
 #pragma once
 // One loaded UI plug-in, driven through the calls the player makes, in the player's order.
 #include "PluginCatalog.h"
-#include "plugin/PluginUI.h"
+#include "wmp/PluginUI.h"
 
 #include "win32/Com.h"
 

@@ -155,7 +155,7 @@ private:
 
     bool Screenshot(const std::string& argument)
     {
-        std::wstring path = HostPath(Wide(argument));
+        std::wstring path = WinePath(argument);
         HWND hwnd = m_player.Window();
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (!m_player.WaitUntilDrawn()) HostLog("  note: the window kept changing while it was captured");
@@ -217,7 +217,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
 
 bool LoadScript(const std::wstring& path, std::vector<ScriptStep>& steps, std::string& error)
 {
-    CStdioFile file(_wfopen(HostPath(path).c_str(), L"rb"));
+    CStdioFile file(_wfopen(WinePath(path).c_str(), L"rb"));
     if (!file) {
         error = "cannot read the script " + Utf8(path);
         return false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "win32/Com.h"
+#include "win32/Holder.h"
 
 namespace {
 
@@ -15,10 +16,9 @@ std::vector<std::wstring> Arguments()
 {
     std::vector<std::wstring> args;
     int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    CLocal<LPWSTR*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
     if (!argv) return args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv.Get()[i]);
     return args;
 }
 

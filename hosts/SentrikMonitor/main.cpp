@@ -1,7 +1,7 @@
 // A console host for Sentrik.dll: sets the hook, prints every notice, clears the hook at the end.
 #include "NoticeWindow.h"
 #include "Options.h"
-#include "SentrikApi.h"
+#include "win32/SentrikLoader.h"
 #include "win32/Pump.h"
 #include "win32/Text.h"
 
@@ -49,10 +49,11 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
 
-    SENTRIKAPI api;
-    std::wstring wszLoaded;
-    if (!LoadSentrik(options.wszDll, &api, &wszLoaded))
-        return Fail(api.module ? "missing exports in" : "cannot load", wszLoaded);
+    // Without --dll, the Sentrik.dll beside the monitor.
+    const std::wstring wszLoaded = options.wszDll.empty() ? BesideProgram(L"Sentrik.dll") : options.wszDll;
+    CSentrikModule sentrik;
+    if (!sentrik.Load(wszLoaded))
+        return Fail(sentrik ? "missing exports in" : "cannot load", wszLoaded);
 
     NOTICECOUNTS counts;
     COwnedWindow listener;
@@ -73,8 +74,8 @@ int wmain(int argc, wchar_t** argv)
     s_hStopEvent = stop.Get();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 
-    api.pfnSetMostRecentWindow(counts.hwndFollow);
-    if (!api.pfnSetCBTHook(listener.Get()))
+    sentrik.SetMostRecentWindow(counts.hwndFollow);
+    if (!sentrik.SetCBTHook(listener.Get()))
         return Fail("cannot set the hook from", wszLoaded);
 
     CHandle ready;
@@ -92,7 +93,7 @@ int wmain(int argc, wchar_t** argv)
     PumpUntil(options.dwSeconds ? options.dwSeconds * 1000 : INFINITE,
               [&stop] { return WaitForSingleObject(stop.Get(), 0) == WAIT_OBJECT_0; });
 
-    const int nCleared = api.pfnClearCBTHook();
+    const int nCleared = sentrik.ClearCBTHook();
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     std::printf("hook cleared (%d); %u notices, %u about the followed window\n", nCleared, counts.cNotices,
                 counts.cFollowed);

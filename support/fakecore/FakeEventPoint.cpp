@@ -102,53 +102,9 @@ bool CFakeEventPoint::FireCurrentItemChange(IDispatch* pMedia)
 
 // What FireSlot calls: slot N of the interface is entry N - 1, with zero or null arguments.
 using SlotCall = void (*)(IWMPEvents*);
-const SlotCall kSlotCalls[] = {
-    [](IWMPEvents* p) { p->OpenStateChange(0); },
-    [](IWMPEvents* p) { p->PlayStateChange(0); },
-    [](IWMPEvents* p) { p->AudioLanguageChange(0); },
-    [](IWMPEvents* p) { p->StatusChange(); },
-    [](IWMPEvents* p) { p->ScriptCommand(nullptr, nullptr); },
-    [](IWMPEvents* p) { p->NewStream(); },
-    [](IWMPEvents* p) { p->Disconnect(0); },
-    [](IWMPEvents* p) { p->Buffering(VARIANT_FALSE); },
-    [](IWMPEvents* p) { p->Error(); },
-    [](IWMPEvents* p) { p->Warning(0, 0, nullptr); },
-    [](IWMPEvents* p) { p->EndOfStream(0); },
-    [](IWMPEvents* p) { p->PositionChange(0.0, 0.0); },
-    [](IWMPEvents* p) { p->MarkerHit(0); },
-    [](IWMPEvents* p) { p->DurationUnitChange(0); },
-    [](IWMPEvents* p) { p->CdromMediaChange(0); },
-    [](IWMPEvents* p) { p->PlaylistChange(nullptr, wmplcUnknown); },
-    [](IWMPEvents* p) { p->CurrentPlaylistChange(wmplcUnknown); },
-    [](IWMPEvents* p) { p->CurrentPlaylistItemAvailable(nullptr); },
-    [](IWMPEvents* p) { p->MediaChange(nullptr); },
-    [](IWMPEvents* p) { p->CurrentMediaItemAvailable(nullptr); },
-    [](IWMPEvents* p) { p->CurrentItemChange(nullptr); },
-    [](IWMPEvents* p) { p->MediaCollectionChange(); },
-    [](IWMPEvents* p) { p->MediaCollectionAttributeStringAdded(nullptr, nullptr); },
-    [](IWMPEvents* p) { p->MediaCollectionAttributeStringRemoved(nullptr, nullptr); },
-    [](IWMPEvents* p) { p->MediaCollectionAttributeStringChanged(nullptr, nullptr, nullptr); },
-    [](IWMPEvents* p) { p->PlaylistCollectionChange(); },
-    [](IWMPEvents* p) { p->PlaylistCollectionPlaylistAdded(nullptr); },
-    [](IWMPEvents* p) { p->PlaylistCollectionPlaylistRemoved(nullptr); },
-    [](IWMPEvents* p) { p->PlaylistCollectionPlaylistSetAsDeleted(nullptr, VARIANT_FALSE); },
-    [](IWMPEvents* p) { p->ModeChange(nullptr, VARIANT_FALSE); },
-    [](IWMPEvents* p) { p->MediaError(nullptr); },
-    [](IWMPEvents* p) { p->OpenPlaylistSwitch(nullptr); },
-    [](IWMPEvents* p) { p->DomainChange(nullptr); },
-    [](IWMPEvents* p) { p->SwitchedToPlayerApplication(); },
-    [](IWMPEvents* p) { p->SwitchedToControl(); },
-    [](IWMPEvents* p) { p->PlayerDockedStateChange(); },
-    [](IWMPEvents* p) { p->PlayerReconnect(); },
-    [](IWMPEvents* p) { p->Click(0, 0, 0, 0); },
-    [](IWMPEvents* p) { p->DoubleClick(0, 0, 0, 0); },
-    [](IWMPEvents* p) { p->KeyDown(0, 0); },
-    [](IWMPEvents* p) { p->KeyPress(0); },
-    [](IWMPEvents* p) { p->KeyUp(0, 0); },
-    [](IWMPEvents* p) { p->MouseDown(0, 0, 0, 0); },
-    [](IWMPEvents* p) { p->MouseMove(0, 0, 0, 0); },
-    [](IWMPEvents* p) { p->MouseUp(0, 0, 0, 0); },
-};
+#define WMP_EVENT_CALL(slot, name, params, args) [](IWMPEvents* p) { p->name args; },
+const SlotCall kSlotCalls[] = {WMP_EVENTS(WMP_EVENT_CALL)};
+#undef WMP_EVENT_CALL
 
 bool CFakeEventPoint::FireSlot(int iSlot)
 {

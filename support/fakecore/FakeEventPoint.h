@@ -2,6 +2,8 @@
 #include <ocidl.h>
 #include <olectl.h>
 #include <wmp.h>
+
+#include "wmp/PlayerEvents.h"
 #include "FakeDispatch.h"
 #include "win32/Com.h"
 

@@ -1,5 +1,7 @@
 #include "win32/ImportPatch.h"
 
+#include "win32/PeImage.h"
+
 #include <cstring>
 #include <utility>
 
@@ -19,22 +21,17 @@ void** FindImportSlot(HMODULE hmod, const char* pszFunction)
 {
     if (!hmod || !pszFunction)
         return nullptr;
-    auto* pbBase = reinterpret_cast<BYTE*>(hmod);
-    auto* pDos = reinterpret_cast<IMAGE_DOS_HEADER*>(pbBase);
-    auto* pNt = reinterpret_cast<IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!dir.VirtualAddress)
-        return nullptr;
-    for (auto* pDesc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(pbBase + dir.VirtualAddress); pDesc->Name; ++pDesc) {
+    auto* pDesc = DirectoryOf<IMAGE_IMPORT_DESCRIPTOR>(hmod, IMAGE_DIRECTORY_ENTRY_IMPORT);
+    for (; pDesc && pDesc->Name; ++pDesc) {
         // Without the name table the slots cannot be told apart once they are bound.
         if (!pDesc->OriginalFirstThunk)
             continue;
-        auto* pNames = reinterpret_cast<IMAGE_THUNK_DATA*>(pbBase + pDesc->OriginalFirstThunk);
-        auto* pSlots = reinterpret_cast<IMAGE_THUNK_DATA*>(pbBase + pDesc->FirstThunk);
+        auto* pNames = AtRva<IMAGE_THUNK_DATA>(hmod, pDesc->OriginalFirstThunk);
+        auto* pSlots = AtRva<IMAGE_THUNK_DATA>(hmod, pDesc->FirstThunk);
         for (; pNames->u1.AddressOfData; ++pNames, ++pSlots) {
             if (IMAGE_SNAP_BY_ORDINAL(pNames->u1.Ordinal))
                 continue;
-            auto* pByName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(pbBase + pNames->u1.AddressOfData);
+            auto* pByName = AtRva<IMAGE_IMPORT_BY_NAME>(hmod, static_cast<DWORD>(pNames->u1.AddressOfData));
             if (strcmp(reinterpret_cast<const char*>(pByName->Name), pszFunction) == 0)
                 return reinterpret_cast<void**>(&pSlots->u1.Function);
         }

@@ -34,17 +34,6 @@ std::wstring Wide(const std::string& strText)
     return strOut;
 }
 
-std::wstring HostPath(const std::wstring& strPath)
-{
-    if (strPath.empty() || strPath[0] != L'/')
-        return strPath;
-    std::wstring strOut = L"Z:" + strPath;
-    for (wchar_t& ch : strOut)
-        if (ch == L'/')
-            ch = L'\\';
-    return strOut;
-}
-
 std::string Hex(const char* psz)
 {
     if (!psz)

@@ -11,8 +11,6 @@ std::wstring Wide(const std::string& strText);
 // The text in a narrow code page (the process's ANSI one by default), as WideCharToMultiByte makes
 // it with those flags: what the system's A functions see of a wide name.
 std::string Narrow(const std::wstring& strText, unsigned codePage = 0 /* CP_ACP */, unsigned long dwFlags = 0);
-// A Linux path /x/y as Z:\x\y; any other path (one with a drive, a relative one) as it is.
-std::wstring HostPath(const std::wstring& strPath);
 // The bytes of a narrow string as hex pairs ("63 61 "), "(empty)" for none and "(null)" for a null
 // pointer: byte-exact text that a failed comparison can show.
 std::string Hex(const char* psz);

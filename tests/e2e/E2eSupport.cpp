@@ -6,78 +6,28 @@
 
 #include <cstdlib>
 
-namespace {
-
-std::wstring FromLinux(const char* path)
-{
-    return HostPath(Wide(path));
-}
-
-void DrainPipe(HANDLE pipe, std::string& out)
-{
-    DWORD available = 0;
-    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        char buffer[4096];
-        DWORD read = 0;
-        if (!ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &read, nullptr) || !read) return;
-        out.append(buffer, read);
-    }
-}
-
-} // namespace
-
-std::wstring PluginDllPath() { return FromLinux(DRAVLIN_PLUGIN_DLL); }
-std::wstring PlayerHostPath() { return FromLinux(DRAVLIN_PLAYERHOST_EXE); }
+std::wstring PluginDllPath() { return WinePath(DRAVLIN_PLUGIN_DLL); }
+std::wstring PlayerHostPath() { return WinePath(DRAVLIN_PLAYERHOST_EXE); }
 
 std::wstring StandinPath(const wchar_t* program)
 {
-    return FromLinux(DRAVLIN_STANDIN_DIR) + L"\\" + program + L".exe";
+    return WinePath(DRAVLIN_STANDIN_DIR) + L"\\" + program + L".exe";
 }
 
-ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs,
+ProcessResult RunPumping(const std::wstring& commandLine, DWORD timeoutMs,
                          const std::function<void(DWORD)>& whileRunning)
 {
-    ProcessResult result;
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    CHandle readEnd, writeEnd;
-    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), &sa, 0)) return result;
-    SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd.Get();
-    si.hStdError = writeEnd.Get();
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::wstring mutableLine = commandLine;
-    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return result;
-    CHandle process(pi.hProcess), thread(pi.hThread);
-    writeEnd.Reset();
-    HANDLE hProcess = process.Get();
-    DWORD start = GetTickCount();
-    for (;;) {
-        DrainPipe(readEnd.Get(), result.output);
-        DWORD wait = MsgWaitForMultipleObjects(1, &hProcess, FALSE, 20, QS_ALLINPUT);
-        if (wait == WAIT_OBJECT_0) break;
-        PumpFor(0);
-        if (whileRunning) whileRunning(pi.dwProcessId);
-        if (GetTickCount() - start > timeoutMs) {
-            TerminateProcess(process.Get(), 0xDEAD);
-            WaitForSingleObject(process.Get(), 5000);
-            DrainPipe(readEnd.Get(), result.output);
-            return result;
-        }
-    }
-    DrainPipe(readEnd.Get(), result.output);
-    GetExitCodeProcess(process.Get(), &result.exitCode);
-    result.finished = true;
-    return result;
+    RunOptions options;
+    options.timeoutMs = timeoutMs;
+    options.pumpMessages = true;
+    options.whileRunning = whileRunning;
+    return RunProcess(commandLine, options);
 }
 
 DWORD RunRegsvr32(bool unregister)
 {
     std::wstring line = std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + PluginDllPath() + L"\"";
-    return RunProcess(line).exitCode;
+    return RunPumping(line).exitCode;
 }
 
 ScopedRegistration::ScopedRegistration() : m_exit(RunRegsvr32(false)) {}

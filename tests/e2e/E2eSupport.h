@@ -3,6 +3,7 @@
 // the companion's installation, media files and the plug-in DLL's load state.
 #include "StandinRecords.h"
 #include "win32/Holder.h"
+#include "win32/Process.h"
 #include "win32/Pump.h"
 #include "win32/Registry.h"
 #include "win32/TempFolder.h"
@@ -19,15 +20,10 @@ std::wstring PluginDllPath();
 std::wstring PlayerHostPath();
 std::wstring StandinPath(const wchar_t* program); // L"Vistrel" or L"Pictavo"
 
-struct ProcessResult
-{
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output; // stdout and stderr together
-    bool finished = false;
-};
-// Runs the command line to its end (at most timeoutMs), pumping this thread's messages meanwhile;
-// whileRunning is called with the process id every 20 ms until the process ends.
-ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 60000,
+// Runs the command line to its end (at most timeoutMs), pumping this thread's messages meanwhile
+// (the registration's broadcast reaches the test's windows); whileRunning is called with the
+// process id every 20 ms until the process ends.
+ProcessResult RunPumping(const std::wstring& commandLine, DWORD timeoutMs = 60000,
                          const std::function<void(DWORD)>& whileRunning = {});
 
 DWORD RunRegsvr32(bool unregister);

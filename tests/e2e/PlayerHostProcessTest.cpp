@@ -11,7 +11,7 @@ std::wstring Quote(const std::wstring& s) { return L"\"" + s + L"\""; }
 
 ProcessResult RunHost(const std::wstring& arguments)
 {
-    return RunProcess(Quote(PlayerHostPath()) + L" " + arguments, 90000);
+    return RunPumping(Quote(PlayerHostPath()) + L" " + arguments, 90000);
 }
 
 struct BadLine
@@ -149,7 +149,7 @@ TEST_F(PlayerHostScript, InteractiveRunClosedByItsWindowShutsThePluginDownAsTheP
     std::wstring arguments = Quote(PlayerHostPath()) + L" " + Quote(Marked(L"marked.wmv"));
     HWND closed = nullptr;
     DWORD shownAt = 0;
-    ProcessResult result = RunProcess(arguments, 60000, [&](DWORD pid) {
+    ProcessResult result = RunPumping(arguments, 60000, [&](DWORD pid) {
         if (closed) return;
         FoundWindow found{pid, nullptr};
         EnumWindows(&FindHostWindow, reinterpret_cast<LPARAM>(&found));

@@ -171,7 +171,7 @@ TEST_F(Registration, APluginThatFailsToLoadIsReportedWithItsHresultAndTheOthersL
     CTempFolder folder = MediaFolder();
     std::wstring script = folder.File(L"steps.txt");
     ASSERT_TRUE(WriteFileBytes(script, "wait 10\n"));
-    ProcessResult host = RunProcess(L"\"" + PlayerHostPath() + L"\" --script \"" + script + L"\"");
+    ProcessResult host = RunPumping(L"\"" + PlayerHostPath() + L"\" --script \"" + script + L"\"");
     EXPECT_EQ(0u, host.exitCode) << host.output;
     EXPECT_NE(std::string::npos, host.output.find("failed to load: CoCreateInstance/IWMPPluginUI gave 0x80040154"))
         << "REGDB_E_CLASSNOTREG not reported:\n"

@@ -25,7 +25,7 @@ Bits Other(Bits bits) { return bits == Bits::x64 ? Bits::x86 : Bits::x64; }
 
 std::wstring DllOf(Bits bits)
 {
-    return bits == Bits::x64 ? PluginDllPath() : HostPath(Wide(DRAVLIN_X86_PLUGIN_DLL));
+    return bits == Bits::x64 ? PluginDllPath() : WinePath(DRAVLIN_X86_PLUGIN_DLL);
 }
 
 // The 64-bit regsvr32 lives in the system folder, the 32-bit one in the WOW64 folder.
@@ -42,7 +42,7 @@ std::wstring Regsvr32Of(Bits bits)
 DWORD RunRegsvr32Of(Bits bits, bool unregister)
 {
     std::wstring line = L"\"" + Regsvr32Of(bits) + L"\" /s " + (unregister ? L"/u " : L"") + L"\"" + DllOf(bits) + L"\"";
-    return RunProcess(line).exitCode;
+    return RunPumping(line).exitCode;
 }
 
 // The key's default (or named) string in one view, or "<absent>".

@@ -21,51 +21,10 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++cRef; }
     ULONG STDMETHODCALLTYPE Release() override { return --cRef; }
-    void STDMETHODCALLTYPE OpenStateChange(LONG) override { iLastSlot = 1; }
-    void STDMETHODCALLTYPE PlayStateChange(LONG) override { iLastSlot = 2; }
-    void STDMETHODCALLTYPE AudioLanguageChange(LONG) override { iLastSlot = 3; }
-    void STDMETHODCALLTYPE StatusChange() override { iLastSlot = 4; }
-    void STDMETHODCALLTYPE ScriptCommand(BSTR, BSTR) override { iLastSlot = 5; }
-    void STDMETHODCALLTYPE NewStream() override { iLastSlot = 6; }
-    void STDMETHODCALLTYPE Disconnect(LONG) override { iLastSlot = 7; }
-    void STDMETHODCALLTYPE Buffering(VARIANT_BOOL) override { iLastSlot = 8; }
-    void STDMETHODCALLTYPE Error() override { iLastSlot = 9; }
-    void STDMETHODCALLTYPE Warning(LONG, LONG, BSTR) override { iLastSlot = 10; }
-    void STDMETHODCALLTYPE EndOfStream(LONG) override { iLastSlot = 11; }
-    void STDMETHODCALLTYPE PositionChange(double, double) override { iLastSlot = 12; }
-    void STDMETHODCALLTYPE MarkerHit(LONG) override { iLastSlot = 13; }
-    void STDMETHODCALLTYPE DurationUnitChange(LONG) override { iLastSlot = 14; }
-    void STDMETHODCALLTYPE CdromMediaChange(LONG) override { iLastSlot = 15; }
-    void STDMETHODCALLTYPE PlaylistChange(IDispatch*, WMPPlaylistChangeEventType) override { iLastSlot = 16; }
-    void STDMETHODCALLTYPE CurrentPlaylistChange(WMPPlaylistChangeEventType) override { iLastSlot = 17; }
-    void STDMETHODCALLTYPE CurrentPlaylistItemAvailable(BSTR) override { iLastSlot = 18; }
-    void STDMETHODCALLTYPE MediaChange(IDispatch*) override { iLastSlot = 19; }
-    void STDMETHODCALLTYPE CurrentMediaItemAvailable(BSTR) override { iLastSlot = 20; }
-    void STDMETHODCALLTYPE CurrentItemChange(IDispatch*) override { iLastSlot = 21; }
-    void STDMETHODCALLTYPE MediaCollectionChange() override { iLastSlot = 22; }
-    void STDMETHODCALLTYPE MediaCollectionAttributeStringAdded(BSTR, BSTR) override { iLastSlot = 23; }
-    void STDMETHODCALLTYPE MediaCollectionAttributeStringRemoved(BSTR, BSTR) override { iLastSlot = 24; }
-    void STDMETHODCALLTYPE MediaCollectionAttributeStringChanged(BSTR, BSTR, BSTR) override { iLastSlot = 25; }
-    void STDMETHODCALLTYPE PlaylistCollectionChange() override { iLastSlot = 26; }
-    void STDMETHODCALLTYPE PlaylistCollectionPlaylistAdded(BSTR) override { iLastSlot = 27; }
-    void STDMETHODCALLTYPE PlaylistCollectionPlaylistRemoved(BSTR) override { iLastSlot = 28; }
-    void STDMETHODCALLTYPE PlaylistCollectionPlaylistSetAsDeleted(BSTR, VARIANT_BOOL) override { iLastSlot = 29; }
-    void STDMETHODCALLTYPE ModeChange(BSTR, VARIANT_BOOL) override { iLastSlot = 30; }
-    void STDMETHODCALLTYPE MediaError(IDispatch*) override { iLastSlot = 31; }
-    void STDMETHODCALLTYPE OpenPlaylistSwitch(IDispatch*) override { iLastSlot = 32; }
-    void STDMETHODCALLTYPE DomainChange(BSTR) override { iLastSlot = 33; }
-    void STDMETHODCALLTYPE SwitchedToPlayerApplication() override { iLastSlot = 34; }
-    void STDMETHODCALLTYPE SwitchedToControl() override { iLastSlot = 35; }
-    void STDMETHODCALLTYPE PlayerDockedStateChange() override { iLastSlot = 36; }
-    void STDMETHODCALLTYPE PlayerReconnect() override { iLastSlot = 37; }
-    void STDMETHODCALLTYPE Click(short, short, LONG, LONG) override { iLastSlot = 38; }
-    void STDMETHODCALLTYPE DoubleClick(short, short, LONG, LONG) override { iLastSlot = 39; }
-    void STDMETHODCALLTYPE KeyDown(short, short) override { iLastSlot = 40; }
-    void STDMETHODCALLTYPE KeyPress(short) override { iLastSlot = 41; }
-    void STDMETHODCALLTYPE KeyUp(short, short) override { iLastSlot = 42; }
-    void STDMETHODCALLTYPE MouseDown(short, short, LONG, LONG) override { iLastSlot = 43; }
-    void STDMETHODCALLTYPE MouseMove(short, short, LONG, LONG) override { iLastSlot = 44; }
-    void STDMETHODCALLTYPE MouseUp(short, short, LONG, LONG) override { iLastSlot = 45; }
+#define WMP_EVENT_RECORDED(slot, name, params, args) \
+    void STDMETHODCALLTYPE name params override { iLastSlot = slot; }
+    WMP_EVENTS(WMP_EVENT_RECORDED)
+#undef WMP_EVENT_RECORDED
 };
 
 TEST(FakeCore, CurrentMediaIsCountedAndUrlIsAFreshString)

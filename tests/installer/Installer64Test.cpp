@@ -15,7 +15,7 @@
 
 #include "InstallerKit.h"
 #include "WinePath.h"
-#include "win32/Module.h"
+#include "win32/SentrikLoader.h"
 
 namespace {
 
@@ -346,30 +346,22 @@ COwnedWindow CreateListenerWindow()
 class InstalledSentrikHost
 {
 public:
-    explicit InstalledSentrikHost(const std::wstring& dll) : module_(LoadLibraryW(dll.c_str()))
+    explicit InstalledSentrikHost(const std::wstring& dll)
     {
-        if (!module_) return;
-        pfnSet_ = ExportAs<HHOOK(__cdecl*)(HWND)>(module_.Get(), "SetCBTHook");
-        pfnClear_ = ExportAs<int(__cdecl*)()>(module_.Get(), "ClearCBTHook");
-        if (pfnSet_ && pfnClear_ && listener_) hooked_ = pfnSet_(listener_.Get()) != nullptr;
+        if (sentrik_.Load(dll) && listener_) hooked_ = sentrik_.SetCBTHook(listener_.Get()) != nullptr;
     }
     ~InstalledSentrikHost()
     {
-        if (hooked_) pfnClear_();
+        if (hooked_) sentrik_.ClearCBTHook();
     }
     InstalledSentrikHost(const InstalledSentrikHost&) = delete;
     InstalledSentrikHost& operator=(const InstalledSentrikHost&) = delete;
 
-    bool loaded() const { return static_cast<bool>(module_); }
+    bool loaded() const { return static_cast<bool>(sentrik_); }
     bool hooked() const { return hooked_; }
 
 private:
-    using PfnSetCBTHook = HHOOK(__cdecl*)(HWND);
-    using PfnClearCBTHook = int(__cdecl*)();
-
-    CModule module_;
-    PfnSetCBTHook pfnSet_ = nullptr;
-    PfnClearCBTHook pfnClear_ = nullptr;
+    CSentrikModule sentrik_;
     COwnedWindow listener_ = CreateListenerWindow();
     bool hooked_ = false;
 };

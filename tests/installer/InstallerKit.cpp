@@ -12,6 +12,7 @@
 #include <cwctype>
 
 #include "WinePath.h"
+#include "win32/Process.h"
 #include "win32/Holder.h"
 #include "win32/Pump.h"
 
@@ -210,19 +211,6 @@ LRESULT CALLBACK NoticeSinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-std::string Drain(HANDLE hRead)
-{
-    std::string s;
-    DWORD avail = 0;
-    while (PeekNamedPipe(hRead, nullptr, 0, nullptr, &avail, nullptr) && avail) {
-        char buf[4096];
-        DWORD got = 0;
-        if (!ReadFile(hRead, buf, std::min<DWORD>(avail, sizeof buf), &got, nullptr) || !got) break;
-        s.append(buf, got);
-    }
-    return s;
-}
-
 } // namespace
 
 // The uninstaller hands over to a copy of itself and returns at once, so the wait is for the whole
@@ -240,55 +228,20 @@ RunResult RunToEnd(const std::wstring& commandLine)
                                       wc.hInstance, nullptr));
     g_notices = 0;
 
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    CHandle outRead, outWrite, errRead, errWrite;
-    CreatePipe(outRead.Out(), outWrite.Out(), &sa, 1 << 16);
-    CreatePipe(errRead.Out(), errWrite.Out(), &sa, 1 << 16);
-    SetHandleInformation(outRead.Get(), HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead.Get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = outWrite.Get();
-    si.hStdError = errWrite.Get();
-    PROCESS_INFORMATION pi = {};
-    CHandle job(CreateJobObjectW(nullptr, nullptr));
-    std::wstring cmd = commandLine;
-    r.started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                               &pi)
-                != FALSE;
-    CHandle process(pi.hProcess), thread(pi.hThread);
-    outWrite.Reset();
-    errWrite.Reset();
-    if (r.started) {
-        AssignProcessToJobObject(job.Get(), process.Get());
-        ResumeThread(thread.Get());
-        DWORD start = GetTickCount();
-        bool firstDone = false;
-        while (GetTickCount() - start < kWaitMs) {
-            HANDLE hProcess = process.Get();
-            MsgWaitForMultipleObjects(1, &hProcess, FALSE, 50, QS_ALLINPUT);
-            PumpFor(0);
-            r.out += Drain(outRead.Get());
-            r.err += Drain(errRead.Get());
-            if (!firstDone && WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) firstDone = true;
-            JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
-            QueryInformationJobObject(job.Get(), JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr);
-            r.processes = acct.TotalProcesses;
-            if (firstDone && acct.ActiveProcesses == 0) {
-                r.finished = true;
-                break;
-            }
-        }
-        // Posted notices may still be on their way to the sink window.
-        PumpFor(100);
-        GetExitCodeProcess(process.Get(), &r.exitCode);
-        if (!r.finished) TerminateJobObject(job.Get(), 99);
-    }
-    r.out += Drain(outRead.Get());
-    r.err += Drain(errRead.Get());
+    RunOptions options;
+    options.timeoutMs = kWaitMs;
+    options.separateErrors = true;
+    options.pumpMessages = true;
+    options.wholeJob = true;
+    ProcessResult run = RunProcess(commandLine, options);
+    // Posted notices may still be on their way to the sink window.
+    PumpFor(100);
+    r.started = run.started;
+    r.finished = run.finished;
+    r.exitCode = run.started ? run.exitCode : 0;
+    r.processes = run.processes;
+    r.out = std::move(run.output);
+    r.err = std::move(run.errors);
     r.notices = g_notices;
     return r;
 }

@@ -44,7 +44,7 @@ class ConvertTest : public ::testing::TestWithParam<ConvertCase>
 TEST_P(ConvertTest, ExactOrNull)
 {
     const ConvertCase& c = GetParam();
-    CW2A psz(c.text, c.cp);
+    CW2AExact psz(c.text, c.cp);
     EXPECT_EQ(Hex(c.bytes), Hex(psz)) << "code page " << c.cp << ": expected, then seen";
 }
 

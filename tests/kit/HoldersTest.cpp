@@ -1,12 +1,26 @@
 // The kit's holders as out parameters: what they held before the callee writes is let go of,
-// so a holder can be filled again and again without leaking.
+// so a holder can be filled again and again without leaking. Their address cannot be taken, so
+// no caller can mistake the kit's out parameter for the platform's, which keeps what was held.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <oleauto.h>
+#include <type_traits>
 #include "kit/ComBSTR.h"
 #include "kit/ComPtr.h"
 
 namespace {
+
+template <class T, class = void>
+struct HasAddressOf : std::false_type
+{
+};
+template <class T>
+struct HasAddressOf<T, std::void_t<decltype(&std::declval<T&>())>> : std::true_type
+{
+};
+static_assert(!HasAddressOf<CComBSTR>::value, "&CComBSTR reads as the platform's; use ReleaseAndGetAddressOf");
+static_assert(!HasAddressOf<CComPtr<IUnknown>>::value, "&CComPtr reads as the platform's; use ReleaseAndGetAddressOf");
+static_assert(HasAddressOf<IUnknown*>::value, "the check itself sees an address that can be taken");
 
 // 32 MiB of text per string: 160 of them leaked exceed what a 32-bit process can address.
 const UINT c_cchLarge = 16u * 1024 * 1024;
@@ -28,7 +42,7 @@ TEST(ComBSTROutParameter, TheCalleeSeesAnEmptyHolder)
 {
     CComBSTR bstr(L"held before");
     ASSERT_TRUE(bstr);
-    BSTR* pbstr = &bstr;
+    BSTR* pbstr = bstr.ReleaseAndGetAddressOf();
     EXPECT_EQ(nullptr, *pbstr) << "the holder still held its string when handed out";
     EXPECT_EQ(0u, bstr.Length());
     EXPECT_TRUE(!bstr);
@@ -39,7 +53,7 @@ TEST(ComBSTROutParameter, FilledAgainAndAgainItKeepsOnlyTheLastString)
     CComBSTR bstr;
     for (int i = 0; i < c_cFills; ++i) {
         OLECHAR chFill = static_cast<OLECHAR>(L'A' + i % 26);
-        ASSERT_EQ(S_OK, GiveLargeString(&bstr, chFill))
+        ASSERT_EQ(S_OK, GiveLargeString(bstr.ReleaseAndGetAddressOf(), chFill))
             << "no room for string " << i + 1 << " of " << c_cFills
             << ": the strings given before it were not freed";
         ASSERT_EQ(c_cchLarge, bstr.Length());
@@ -76,7 +90,7 @@ TEST(ComPtrOutParameter, ReleasesWhatItHeldBeforeTheCalleeWrites)
     {
         CComPtr<IUnknown> spUnknown(&first);
         ASSERT_EQ(1u, first.m_cRef);
-        IUnknown** ppUnknown = &spUnknown;
+        IUnknown** ppUnknown = spUnknown.ReleaseAndGetAddressOf();
         EXPECT_EQ(nullptr, *ppUnknown) << "the holder still held its reference when handed out";
         EXPECT_EQ(0u, first.m_cRef) << "the reference held before was not released";
         ASSERT_EQ(S_OK, second.QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppUnknown)));

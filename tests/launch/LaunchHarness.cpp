@@ -1,5 +1,7 @@
 #include "LaunchHarness.h"
 
+#include "win32/Process.h"
+
 #include <cwctype>
 
 namespace {
@@ -299,13 +301,10 @@ void LaunchTest::ExpectNothingStarted()
 {
     std::wstring marker = WinePath(VISTREL_STANDIN_EXE);
     std::wstring commandLine = L"\"" + marker + L"\" marker";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(marker.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                               nullptr, nullptr, &si, &pi));
-    CHandle process(pi.hProcess), thread(pi.hThread);
-    WaitForSingleObject(process.Get(), 20000);
+    RunOptions options;
+    options.captureOutput = false;
+    options.timeoutMs = 20000;
+    ASSERT_TRUE(RunProcess(commandLine, options).started);
     // A start made before the marker would be written by now, or very soon after it.
     Sleep(300);
     std::vector<StandinStart> starts = ReadStandinRecords(logPath);

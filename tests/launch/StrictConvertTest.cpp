@@ -204,7 +204,7 @@ TEST_P(StrictConvertTest, WorksOrFailsAsOnWindows)
     const StrictCase& c = GetParam();
     StrictConversions strict(c.systemUtf8);
     ASSERT_TRUE(strict.Applied()) << "this program does not import every conversion call";
-    CW2A psz(c.text, c.cp);
+    CW2AExact psz(c.text, c.cp);
     EXPECT_EQ(Hex(c.bytes), Hex(psz)) << "code page " << c.cp << ": expected, then seen";
     if (!c.bytes)
         return;

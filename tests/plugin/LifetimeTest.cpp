@@ -8,6 +8,7 @@
 #include <string>
 #include "FakeCore.h"
 #include "win32/Holder.h"
+#include "win32/Process.h"
 #include "win32/Registry.h"
 #include "win32/Text.h"
 #include "PluginLibrary.h"
@@ -288,78 +289,26 @@ int RunCase(const char* pszName)
 
 // ---- the test's side -------------------------------------------------------------------------
 
-struct ChildResult
+ProcessResult RunChild(const char* pszCase)
 {
-    bool bStarted = false;
-    bool bFinished = false;
-    DWORD dwExitCode = 0;
-    std::string strOutput;
-};
-
-ChildResult RunChild(const char* pszCase)
-{
-    ChildResult result;
     wchar_t wszSelf[MAX_PATH * 2] = {};
     ::GetModuleFileNameW(nullptr, wszSelf, MAX_PATH * 2);
     std::wstring strCommand = L"\"" + std::wstring(wszSelf) + L"\" " + std::wstring(c_szCaseSwitch, c_szCaseSwitch + sizeof(c_szCaseSwitch) - 1) + std::wstring(pszCase, pszCase + std::strlen(pszCase));
-
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE hRead = nullptr;
-    HANDLE hWrite = nullptr;
-    if (!::CreatePipe(&hRead, &hWrite, &sa, 0))
-        return result;
-    CHandle read(hRead);
-    CHandle write(hWrite);
-    ::SetHandleInformation(read.Get(), HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = write.Get();
-    si.hStdError = write.Get();
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(wszSelf, &strCommand[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-        return result;
-    result.bStarted = true;
-    CHandle process(pi.hProcess);
-    CHandle thread(pi.hThread);
-    write.Reset();
-
-    const DWORD dwStart = ::GetTickCount();
-    for (;;) {
-        bool bExited = ::WaitForSingleObject(process.Get(), 20) == WAIT_OBJECT_0;
-        DWORD cbAvailable = 0;
-        while (::PeekNamedPipe(read.Get(), nullptr, 0, nullptr, &cbAvailable, nullptr) && cbAvailable > 0) {
-            char rgch[512];
-            DWORD cbRead = 0;
-            if (!::ReadFile(read.Get(), rgch, cbAvailable < sizeof(rgch) ? cbAvailable : sizeof(rgch), &cbRead, nullptr)
-                || cbRead == 0)
-                break;
-            result.strOutput.append(rgch, cbRead);
-        }
-        if (bExited)
-            break;
-        if (::GetTickCount() - dwStart > c_dwChildTimeoutMs) {
-            ::TerminateProcess(process.Get(), 0xDEAD);
-            ::WaitForSingleObject(process.Get(), 5000);
-            return result;
-        }
-    }
-    result.bFinished = true;
-    ::GetExitCodeProcess(process.Get(), &result.dwExitCode);
-    return result;
+    RunOptions options;
+    options.timeoutMs = c_dwChildTimeoutMs;
+    return RunProcess(strCommand, options);
 }
 
 void ExpectCleanChild(const char* pszCase)
 {
-    ChildResult result = RunChild(pszCase);
-    ASSERT_TRUE(result.bStarted) << pszCase << ": the child process did not start, error " << ::GetLastError();
-    ASSERT_TRUE(result.bFinished) << pszCase << ": the child did not end within " << c_dwChildTimeoutMs
-                                  << " ms; it printed:\n"
-                                  << result.strOutput;
-    EXPECT_EQ(result.dwExitCode, 0u) << pszCase << ": expected exit code 0, seen " << HrText(result.dwExitCode)
-                                     << " (a failure count, or the code of a crash); it printed:\n"
-                                     << result.strOutput;
+    ProcessResult result = RunChild(pszCase);
+    ASSERT_TRUE(result.started) << pszCase << ": the child process did not start, error " << ::GetLastError();
+    ASSERT_TRUE(result.finished) << pszCase << ": the child did not end within " << c_dwChildTimeoutMs
+                                 << " ms; it printed:\n"
+                                 << result.output;
+    EXPECT_EQ(result.exitCode, 0u) << pszCase << ": expected exit code 0, seen " << HrText(result.exitCode)
+                                   << " (a failure count, or the code of a crash); it printed:\n"
+                                   << result.output;
 }
 
 TEST(PluginLifetimeTest, NoWindowOfThePluginOutlivesItsObject)

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <set>
 #include "PluginLibrary.h"
+#include "win32/Process.h"
 #include "win32/Registry.h"
 #include "win32/Text.h"
 
@@ -110,16 +111,10 @@ protected:
         wchar_t wszSystem[MAX_PATH] = {};
         ::GetSystemDirectoryW(wszSystem, MAX_PATH);
         std::wstring strCommand = L"\"" + std::wstring(wszSystem) + L"\\regsvr32.exe\" " + strArguments;
-        STARTUPINFOW si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        if (!::CreateProcessW(nullptr, &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return 0xFFFFFFFF;
-        CHandle process(pi.hProcess), thread(pi.hThread);
-        ::WaitForSingleObject(process.Get(), 60000);
-        DWORD dwExit = 0xFFFFFFFE;
-        ::GetExitCodeProcess(process.Get(), &dwExit);
-        return dwExit;
+        RunOptions options;
+        options.captureOutput = false;
+        ProcessResult result = RunProcess(strCommand, options);
+        return result.finished ? result.exitCode : 0xFFFFFFFF;
     }
 
     CComApartment m_apartment;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "win32/ImportPatch.h"
+#include "win32/PeImage.h"
 
 namespace {
 
@@ -65,12 +66,8 @@ TEST_F(ServerTest, ExportsOnlyTheFourComEntryPoints)
     for (const char* pszName : {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"})
         EXPECT_NE(::GetProcAddress(m_library.Module(), pszName), nullptr) << pszName << " is not exported";
 
-    auto pbBase = reinterpret_cast<const BYTE*>(m_library.Module());
-    auto pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pbBase);
-    auto pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    ASSERT_NE(dir.VirtualAddress, 0u) << "no export directory";
-    auto pExports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(pbBase + dir.VirtualAddress);
+    auto pExports = DirectoryOf<const IMAGE_EXPORT_DIRECTORY>(m_library.Module(), IMAGE_DIRECTORY_ENTRY_EXPORT);
+    ASSERT_NE(pExports, nullptr) << "no export directory";
     EXPECT_EQ(pExports->NumberOfNames, 4u) << "expected exactly the four COM entry points to be exported";
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "plugin/Guids.h"
-#include "plugin/PluginUI.h"
+#include "wmp/PluginUI.h"
 #include "WinePath.h"
 #include "win32/Com.h"
 #include "win32/Holder.h"

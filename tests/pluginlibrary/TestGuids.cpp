@@ -4,4 +4,4 @@
 #include <wmp.h>
 #include <initguid.h>
 #include "plugin/Guids.h"
-#include "plugin/PluginUI.h"
+#include "wmp/PluginUI.h"

@@ -14,6 +14,8 @@
 #include "SentrikLibrary.h"
 #include "WinePath.h"
 #include "win32/Holder.h"
+#include "win32/PeImage.h"
+#include "win32/Process.h"
 #include "win32/Registry.h"
 #include "win32/Text.h"
 
@@ -39,32 +41,17 @@ long RunRegsvr32(const std::wstring& args)
     if (!::GetSystemDirectoryW(szSystem, MAX_PATH))
         return -1;
     std::wstring commandLine = L"\"" + std::wstring(szSystem) + L"\\regsvr32.exe\" /s " + args;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    CHandle process(pi.hProcess), thread(pi.hThread);
-    if (::WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0)
-        return -1;
-    DWORD dwExit = 0;
-    ::GetExitCodeProcess(process.Get(), &dwExit);
-    return static_cast<long>(dwExit);
+    RunOptions options;
+    options.captureOutput = false;
+    ProcessResult result = RunProcess(commandLine, options);
+    return result.finished ? static_cast<long>(result.exitCode) : -1;
 }
 
 bool IsSigned(const std::wstring& path)
 {
     // The certificate table of the optional header's data directories: where Authenticode lives.
-    CFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        return false;
-    IMAGE_DOS_HEADER dos = {};
     IMAGE_NT_HEADERS nt = {};
-    DWORD cb = 0;
-    if (!::ReadFile(file.Get(), &dos, sizeof dos, &cb, nullptr) || cb != sizeof dos)
-        return false;
-    ::SetFilePointer(file.Get(), dos.e_lfanew, nullptr, FILE_BEGIN);
-    if (!::ReadFile(file.Get(), &nt, sizeof nt, &cb, nullptr) || cb != sizeof nt)
+    if (!ReadImageHeaders(path, &nt))
         return false;
     const IMAGE_DATA_DIRECTORY& security = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
     return security.VirtualAddress != 0 && security.Size != 0;

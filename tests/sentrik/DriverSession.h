@@ -1,7 +1,7 @@
 #pragma once
 // The window driver as a second process, one step at a time: its windows, and what each step
 // made them receive by the driver's own count.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "Listener.h"
 #include "SentrikLibrary.h"
 #include "win32/ImportPatch.h"
+#include "win32/PeImage.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +46,9 @@ LRESULT CALLBACK PassOnProc(int nCode, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
-std::vector<std::string> ExportNames(HMODULE hmod)
+std::vector<std::string> SortedExportNames(HMODULE hmod)
 {
-    const BYTE* pbBase = reinterpret_cast<const BYTE*>(hmod);
-    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pbBase);
-    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    std::vector<std::string> names;
-    if (!dir.VirtualAddress)
-        return names;
-    const IMAGE_EXPORT_DIRECTORY* pExports =
-        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(pbBase + dir.VirtualAddress);
-    const DWORD* prvaNames = reinterpret_cast<const DWORD*>(pbBase + pExports->AddressOfNames);
-    for (DWORD i = 0; i < pExports->NumberOfNames; ++i)
-        names.push_back(reinterpret_cast<const char*>(pbBase + prvaNames[i]));
+    std::vector<std::string> names = ExportNames(hmod);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -87,7 +77,7 @@ protected:
 
 TEST_F(SentrikExports, TableHoldsExactlyTheNamesHostsLinkAgainst)
 {
-    std::vector<std::string> names = ExportNames(m_library.Module());
+    std::vector<std::string> names = SortedExportNames(m_library.Module());
     EXPECT_EQ(kExpectedExports, names) << "expected:\n"
                                        << Joined(kExpectedExports) << "seen:\n"
                                        << Joined(names);
@@ -96,11 +86,10 @@ TEST_F(SentrikExports, TableHoldsExactlyTheNamesHostsLinkAgainst)
 TEST_F(SentrikExports, EachNameResolvesInsideTheImage)
 {
     const BYTE* pbBase = reinterpret_cast<const BYTE*>(m_library.Module());
-    const IMAGE_DOS_HEADER* pDos = reinterpret_cast<const IMAGE_DOS_HEADER*>(pbBase);
-    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(pbBase + pDos->e_lfanew);
+    const DWORD cbImage = ImageSize(m_library.Module());
     for (const std::string& name : kExpectedExports) {
         const BYTE* pb = reinterpret_cast<const BYTE*>(m_library.Export(name.c_str()));
-        EXPECT_TRUE(pb >= pbBase && pb < pbBase + pNt->OptionalHeader.SizeOfImage)
+        EXPECT_TRUE(pb >= pbBase && pb < pbBase + cbImage)
             << name << " resolved to " << static_cast<const void*>(pb) << ", outside the image at "
             << static_cast<const void*>(pbBase);
     }

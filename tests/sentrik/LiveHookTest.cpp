@@ -1,6 +1,6 @@
 // The hook set by this process, watching the windows of a second process (the window driver)
 // as it activates them by mouse and by keyboard and moves them.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 #include "DriverSession.h"
 #include "Listener.h"
 #include "SentrikLibrary.h"

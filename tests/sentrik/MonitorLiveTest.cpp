@@ -1,5 +1,5 @@
 // The monitor host following a window of the window driver, both as separate processes.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 #include "TestPaths.h"
 #include "win32/Text.h"
 

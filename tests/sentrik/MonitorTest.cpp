@@ -1,5 +1,5 @@
 // The monitor host: bad command lines, and a short run beside the window driver.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>

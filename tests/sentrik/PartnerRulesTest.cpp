@@ -1,7 +1,7 @@
 // The partner's rules as a 32-bit host on 64-bit Windows meets them: where the library finds the
 // partner whatever shape its environment and its own path take, when the partner ends (and how
 // soon), what it leaves of another host's hook, and which starts it refuses.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 #include "DriverSession.h"
 #include "Listener.h"
 #include "PartnerKit.h"

@@ -1,7 +1,7 @@
 // The 64-bit partner's life as a 32-bit host on 64-bit Windows drives the library: started once
 // by SetCBTHook, found where the installer puts it, ended by ClearCBTHook, by the listener's end
 // and by the host's end.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 #include "Listener.h"
 #include "PartnerKit.h"
 #include "SentrikLibrary.h"

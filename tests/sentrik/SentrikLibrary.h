@@ -1,8 +1,8 @@
 #pragma once
-// Sentrik.dll as a host sees it: loaded by path, its exports resolved by name, and a view of
-// its shared section found through the loaded image's own section table.
-#include "win32/Holder.h"
+// Sentrik.dll as a host sees it (the loader of base/), loaded from the build, from a private
+// copy or from a path, with the hook procedure and a view of its shared section.
 #include "win32/Module.h"
+#include "win32/SentrikLoader.h"
 
 #include <string>
 
@@ -21,12 +21,9 @@ const char kCallWndRetProcName[] = "?CallWndRetProc@@YA_JH_K_J@Z";
 const char kCallWndRetProcName[] = "?CallWndRetProc@@YGJHIJ@Z";
 #endif
 
-typedef HHOOK(__cdecl* PFNSETCBTHOOK)(HWND);
-typedef int(__cdecl* PFNCLEARCBTHOOK)(void);
-typedef int(__cdecl* PFNSETMOSTRECENTWINDOW)(HWND);
 typedef int(__cdecl* PFNFNSENTRIK)(void);
 
-class CSentrikLibrary
+class CSentrikLibrary : public CSentrikModule
 {
 public:
     CSentrikLibrary() = default;
@@ -41,22 +38,16 @@ public:
     // The library at this path (a Windows path).
     bool LoadFrom(const std::wstring& wszPath, std::string* pszError);
 
-    HMODULE Module() const { return m_module.Get(); }
-    FARPROC Export(const char* pszName) const { return GetProcAddress(m_module.Get(), pszName); }
+    FARPROC Export(const char* pszName) const { return GetProcAddress(Module(), pszName); }
     template <typename T>
     T ExportAs(const char* pszName) const
     {
-        return ::ExportAs<T>(m_module.Get(), pszName);
+        return ::ExportAs<T>(Module(), pszName);
     }
-    const IMAGE_SECTION_HEADER* SharedSectionHeader() const;
-    volatile SHAREDVIEW* Shared() const;
+    volatile SHAREDVIEW* Shared() const { return CSentrikModule::Shared<SHAREDVIEW>(); }
 
-    PFNSETCBTHOOK SetCBTHook = nullptr;
-    PFNCLEARCBTHOOK ClearCBTHook = nullptr;
-    PFNSETMOSTRECENTWINDOW SetMostRecentWindow = nullptr;
     HOOKPROC CallWndRetProc = nullptr;
 
 private:
-    CModule m_module;
     std::wstring m_wszCopy;
 };

@@ -38,7 +38,7 @@ for e in json.load(open(sys.argv[1])):
     args=(--extra-arg-before=--target="$target" --extra-arg=-nostdinc++)
     for dir in $(gcc_include "$compiler"); do args+=(--extra-arg=-isystem"$dir"); done
     clang-tidy --quiet -p "$tree" --checks="$checks" --warnings-as-errors='*' \
-        --header-filter="$src/(DravlinPlugin|Sentrik)/.*" "${args[@]}" "$file" 2>&1 |
+        --header-filter="$src/(DravlinPlugin|Sentrik)/.*|.*/layer-roots/.*" "${args[@]}" "$file" 2>&1 |
         grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' || true
 }
 export -f tidy_one gcc_include

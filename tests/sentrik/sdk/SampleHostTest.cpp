@@ -1,6 +1,6 @@
 // The SDK's sample host, built from the SDK alone (test sentrik_sdk_sample_builds), hears the
 // window driver's activations: one line per notice, naming the window and its title.
-#include "ChildProcess.h"
+#include "win32/Process.h"
 #include "DriverSession.h"
 #include "TestPaths.h"
 #include "win32/Text.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The player's UI plug-in interface, which mingw-w64 does not ship, and the player interfaces it uses.
+// The player's UI plug-in interface, which mingw-w64 does not ship, and the player interfaces it uses:
+// the plug-in implements it, the player stand-in drives it.
 #include <windows.h>
 #include <ole2.h>
 #include <wmp.h>
