@@ -8,11 +8,6 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
-if [ -n "${SIGN_CERT:-}" ]; then
-    echo "== signing every shipped file with $SIGN_CERT"
-else
-    echo "== unsigned build: SIGN_CERT and SIGN_KEY are not set"
-fi
 DIST_DIR="$ROOT_DIR/dist" dravlin_build
 echo "== dist/"
 ls -l "$ROOT_DIR/dist" "$ROOT_DIR/dist/x64"

@@ -1,6 +1,7 @@
 # What both mingw-w64 toolchain files set, for the processor in CMAKE_SYSTEM_PROCESSOR (i686 or
 # x86_64): the posix thread model's compilers (GoogleTest needs std::mutex) and the target's own
-# libraries and headers. What is built runs through the tree's own wine-run (cmake/WineRun.cmake).
+# libraries and headers. The Sentrik SDK ships it as lib/cmake/Sentrik/mingw-w64.cmake for the
+# toolchain files of hosts; find_package looks outside the root path, so an SDK anywhere is found.
 set(CMAKE_SYSTEM_NAME Windows)
 set(DRAVLIN_MINGW_TRIPLET ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
 

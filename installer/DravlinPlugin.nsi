@@ -11,13 +11,16 @@
 ; On ARM64 Windows the 32-bit files are installed and registered as on x64. The x64 files go in only
 ; where the system runs x64 code (Windows 11), and the x64 plug-in stays unregistered there: the
 ; system's 64-bit regsvr32 and the 64-bit player are ARM64 programs, which load no x64 DLL.
-; /TESTMACHINE=ARM64, ARM64X64 or ARM64GUESTFAILS makes the setup and the uninstaller take the
-; machine for an ARM64 one and imitates the system's answer about x64 code there (not supported,
-; supported, the question failing), so that tests on an x64 machine follow the ARM64 branch.
+; A test build (-DTEST_MACHINE) also takes /TESTMACHINE=ARM64, ARM64X64 or ARM64GUESTFAILS, which
+; makes its setup and uninstaller take the machine for an ARM64 one and imitates the system's answer
+; about x64 code there (not supported, supported, the question failing), so that tests on an x64
+; machine follow the ARM64 branch. The shipped setup has no such switch.
 ;
-; makensis -DPLUGIN_DLL=<path> -DSENTRIK_DLL=<path> -DPLUGIN_DLL64=<path> -DSENTRIK_DLL64=<path>
-;          -DPARTNER_EXE64=<path> -DSDK_DIR=<dist/sdk> -DOUTFILE=<setup.exe> -DVERSION=x.y.z
-;          -DCOPYRIGHT=<text> DravlinPlugin.nsi      (the build passes the project's version and copyright)
+; makensis -DFILES=<ReleaseFiles.nsh> -DPACKED=<folder laid out as dist/> -DOUTFILE=<setup.exe>
+;          -DVERSION=x.y.z -DCOPYRIGHT=<text> [-DTEST_MACHINE] DravlinPlugin.nsi
+; (installer/makensis.sh, with the project's version and copyright). FILES, written by the build from
+; the release manifest, lists the files: ForEachInstDirFile and ForEachX64DirFile (NAME),
+; ForEachSdkFile (FOLDER below sdk\, NAME) and ForEachSdkFolder (FOLDER, deepest first).
 ;
 ; The Sentrik SDK is an optional component, off unless chosen on the components page or, in a
 ; silent run, asked for with /SDK (setup.exe /S /SDK [/D=...]); it goes into $INSTDIR\sdk.
@@ -28,15 +31,10 @@
 Unicode true
 SetCompressor /SOLID lzma
 
-!ifndef PLUGIN_DLL | SENTRIK_DLL | OUTFILE
-  !error "PLUGIN_DLL, SENTRIK_DLL and OUTFILE must be defined"
+!ifndef FILES | PACKED | OUTFILE
+  !error "FILES, PACKED and OUTFILE must be defined"
 !endif
-!ifndef PLUGIN_DLL64 | SENTRIK_DLL64 | PARTNER_EXE64
-  !error "PLUGIN_DLL64, SENTRIK_DLL64 and PARTNER_EXE64 must be defined"
-!endif
-!ifndef SDK_DIR
-  !error "SDK_DIR must be defined"
-!endif
+!include "${FILES}"
 !ifndef VERSION | COPYRIGHT
   !error "VERSION (x.y.z) and COPYRIGHT must be defined"
 !endif
@@ -147,6 +145,7 @@ Function ${PREFIX}FindMachine
   ${ElseIf} $1 = 0xAA64  ; IMAGE_FILE_MACHINE_ARM64
     StrCpy $Machine "arm64"
   ${EndIf}
+!ifdef TEST_MACHINE
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/TESTMACHINE=" $2
@@ -158,11 +157,13 @@ Function ${PREFIX}FindMachine
       StrCpy $1 $2
     ${EndIf}
   ${EndIf}
+!endif
   ${If} $Machine == "amd64"
     StrCpy $X64Code 1
   ${ElseIf} $Machine == "arm64"
     ; $2: the HRESULT of IsWow64GuestMachineSupported, $0: whether x64 code runs.
     StrCpy $0 0
+!ifdef TEST_MACHINE
     ${If} $1 == "ARM64"
       StrCpy $2 0
     ${ElseIf} $1 == "ARM64X64"
@@ -172,8 +173,11 @@ Function ${PREFIX}FindMachine
       StrCpy $2 0x80004005 ; E_FAIL
       StrCpy $0 1
     ${Else}
+!endif
       System::Call 'kernel32::IsWow64GuestMachineSupported(i 0x8664, *i 0r0) i .r2'
+!ifdef TEST_MACHINE
     ${EndIf}
+!endif
     ${If} $2 == 0
     ${AndIf} $0 <> 0
       StrCpy $X64Code 1
@@ -242,6 +246,25 @@ FunctionEnd
 !insertmacro RegSvr64Function ""
 !insertmacro RegSvr64Function "un."
 
+!macro InstallInstDirFile NAME
+  File "/oname=${NAME}" "${PACKED}/${NAME}"
+!macroend
+!macro InstallX64DirFile NAME
+  File "/oname=${NAME}" "${PACKED}/x64/${NAME}"
+!macroend
+!macro DeleteInstDirFile NAME
+  Delete "$INSTDIR\${NAME}"
+!macroend
+!macro DeleteX64DirFile NAME
+  Delete "$X64Dir\${NAME}"
+!macroend
+!macro DeleteInstDirFileAtReboot NAME
+  Delete /REBOOTOK "$INSTDIR\${NAME}"
+!macroend
+!macro DeleteX64DirFileAtReboot NAME
+  Delete /REBOOTOK "$X64Dir\${NAME}"
+!macroend
+
 Function RollBack
   ; Leave nothing behind that points at a half-done installation.
   ${If} $Registered64 == 1
@@ -254,13 +277,10 @@ Function RollBack
   ; A folder that is the current directory cannot be removed.
   SetOutPath "$TEMP"
   ${If} $X64Dir != ""
-    Delete "$X64Dir\DravlinPlugin.dll"
-    Delete "$X64Dir\Sentrik.dll"
-    Delete "$X64Dir\${PARTNER}"
+    !insertmacro ForEachX64DirFile DeleteX64DirFile
     RMDir "$X64Dir"
   ${EndIf}
-  Delete "$INSTDIR\DravlinPlugin.dll"
-  Delete "$INSTDIR\Sentrik.dll"
+  !insertmacro ForEachInstDirFile DeleteInstDirFile
   Delete "$INSTDIR\uninstall.exe"
   DeleteRegKey HKLM "${UNINST_KEY}"
   RMDir "$INSTDIR"
@@ -271,13 +291,10 @@ Function RollBackFiles
   ${If} $Upgrade != 1
     SetOutPath "$TEMP"
     ${If} $X64Dir != ""
-      Delete "$X64Dir\DravlinPlugin.dll"
-      Delete "$X64Dir\Sentrik.dll"
-      Delete "$X64Dir\${PARTNER}"
+      !insertmacro ForEachX64DirFile DeleteX64DirFile
       RMDir "$X64Dir"
     ${EndIf}
-    Delete "$INSTDIR\DravlinPlugin.dll"
-    Delete "$INSTDIR\Sentrik.dll"
+    !insertmacro ForEachInstDirFile DeleteInstDirFile
     RMDir "$INSTDIR"
   ${EndIf}
 FunctionEnd
@@ -352,13 +369,10 @@ Section "Vistrel Plugin" SecMain
   ; A silent run skips a file it cannot write and only raises the error flag.
   ClearErrors
   SetOutPath "$INSTDIR"
-  File "/oname=DravlinPlugin.dll" "${PLUGIN_DLL}"
-  File "/oname=Sentrik.dll" "${SENTRIK_DLL}"
+  !insertmacro ForEachInstDirFile InstallInstDirFile
   ${If} $X64Dir != ""
     SetOutPath "$X64Dir"
-    File "/oname=DravlinPlugin.dll" "${PLUGIN_DLL64}"
-    File "/oname=Sentrik.dll" "${SENTRIK_DLL64}"
-    File "/oname=${PARTNER}" "${PARTNER_EXE64}"
+    !insertmacro ForEachX64DirFile InstallX64DirFile
     SetOutPath "$INSTDIR"
   ${EndIf}
   ${If} ${Errors}
@@ -377,11 +391,6 @@ Section "Vistrel Plugin" SecMain
 
   ; The uninstall entry goes first: once the plug-in is registered, players may load it at once,
   ; and by then there must be a way to remove it.
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  ${If} $X64Dir != ""
-    ${GetSize} "$X64Dir" "/S=0K" $1 $2 $3
-    IntOp $0 $0 + $1
-  ${EndIf}
   ClearErrors
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
@@ -389,7 +398,6 @@ Section "Vistrel Plugin" SecMain
   WriteRegStr HKLM "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINST_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-  WriteRegDWORD HKLM "${UNINST_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
   ${If} ${Errors}
@@ -414,43 +422,22 @@ Section "Vistrel Plugin" SecMain
   ${EndIf}
 SectionEnd
 
-; The Sentrik SDK: every file of dist/sdk, as (folder under sdk\, name).
-!macro ForEachSdkFile DO
-  !insertmacro ${DO} "include" "Sentrik.h"
-  !insertmacro ${DO} "lib\x86" "Sentrik.lib"
-  !insertmacro ${DO} "lib\x86" "libSentrik.dll.a"
-  !insertmacro ${DO} "lib\x64" "Sentrik.lib"
-  !insertmacro ${DO} "lib\x64" "libSentrik.dll.a"
-  !insertmacro ${DO} "lib\cmake\Sentrik" "SentrikConfig.cmake"
-  !insertmacro ${DO} "lib\cmake\Sentrik" "SentrikConfigVersion.cmake"
-  !insertmacro ${DO} "bin" "Sentrik.dll"
-  !insertmacro ${DO} "bin\x64" "Sentrik.dll"
-  !insertmacro ${DO} "bin\x64" "SentrikPartner.exe"
-  !insertmacro ${DO} "samples\host" "CMakeLists.txt"
-  !insertmacro ${DO} "samples\host" "SampleHost.c"
-!macroend
 !macro InstallSdkFile FOLDER NAME
   SetOutPath "$INSTDIR\sdk\${FOLDER}"
-  File "/oname=${NAME}" "${SDK_DIR}/${FOLDER}/${NAME}"
+  File "/oname=${NAME}" "${PACKED}/sdk/${FOLDER}/${NAME}"
 !macroend
 !macro DeleteSdkFile FOLDER NAME
   Delete /REBOOTOK "$INSTDIR\sdk\${FOLDER}\${NAME}"
+!macroend
+!macro RemoveSdkFolder FOLDER
+  RMDir /REBOOTOK "$INSTDIR\sdk\${FOLDER}"
 !macroend
 
 ; Removes the SDK's files and then its folders, deepest first; not recursive, like the rest.
 !macro RemoveSdkFunction PREFIX
 Function ${PREFIX}RemoveSdk
   !insertmacro ForEachSdkFile DeleteSdkFile
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake\Sentrik"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\cmake"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x86"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib\x64"
-  RMDir /REBOOTOK "$INSTDIR\sdk\lib"
-  RMDir /REBOOTOK "$INSTDIR\sdk\bin\x64"
-  RMDir /REBOOTOK "$INSTDIR\sdk\bin"
-  RMDir /REBOOTOK "$INSTDIR\sdk\include"
-  RMDir /REBOOTOK "$INSTDIR\sdk\samples\host"
-  RMDir /REBOOTOK "$INSTDIR\sdk\samples"
+  !insertmacro ForEachSdkFolder RemoveSdkFolder
   RMDir /REBOOTOK "$INSTDIR\sdk"
 FunctionEnd
 !macroend
@@ -478,6 +465,18 @@ Section /o "Sentrik SDK (header, import libraries, CMake package, sample host)" 
   ${If} ${Errors}
     !insertmacro Fail "Setup could not write the Sentrik SDK into $INSTDIR\sdk." RollBackSdk
   ${EndIf}
+SectionEnd
+
+; The size of what was installed, the SDK's too, so written once every section has run. An x64 folder
+; inside $INSTDIR is counted with it, not a second time.
+Section "-Estimated size"
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  ${If} $X64Dir != ""
+  ${AndIf} $X64Dir != "$INSTDIR\x64"
+    ${GetSize} "$X64Dir" "/S=0K" $1 $2 $3
+    IntOp $0 $0 + $1
+  ${EndIf}
+  WriteRegDWORD HKLM "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Function .onInit
@@ -535,14 +534,11 @@ Section "Uninstall"
 
   ${If} $X64Dir != ""
     Call un.EndPartner
-    Delete /REBOOTOK "$X64Dir\DravlinPlugin.dll"
-    Delete /REBOOTOK "$X64Dir\Sentrik.dll"
-    Delete /REBOOTOK "$X64Dir\${PARTNER}"
+    !insertmacro ForEachX64DirFile DeleteX64DirFileAtReboot
     RMDir /REBOOTOK "$X64Dir"
   ${EndIf}
 
-  Delete /REBOOTOK "$INSTDIR\DravlinPlugin.dll"
-  Delete /REBOOTOK "$INSTDIR\Sentrik.dll"
+  !insertmacro ForEachInstDirFile DeleteInstDirFileAtReboot
   Delete "$INSTDIR\uninstall.exe"
   ; Not recursive: whatever the user put into the folder stays, and so does the folder then.
   RMDir /REBOOTOK "$INSTDIR"

@@ -5,7 +5,8 @@
 # Run by demo.sh inside a virtual X server, in the demo prefix of the bitness it names (its Wine
 # settings from dravlin_wine_env); does not install or build.
 #   demo-plugin.sh 32|64     the x86 tree's plug-in and player stand-in, or the x64 tree's
-#   DIST_DIR  where DravlinPlugin.dll is (default: the build's DIST_DIR, else $ROOT_DIR/dist)
+#   DIST_DIR  where DravlinPlugin.dll is (default: the build's DIST_DIR, else $ROOT_DIR/dist, and its
+#             x64/ for 64)
 set -uo pipefail
 BITS=${1:?demo-plugin: name the bitness, 32 or 64}
 source "$(dirname "$0")/env.sh"
@@ -17,9 +18,12 @@ if [ "$BITS" = 64 ]; then
     VIEW=(/reg:64)
 fi
 
-# The build records where it put the deliverables.
-DIST_DIR="${DIST_DIR:-$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)}"
-DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
+# The build records where it installs the release; the x64 tree's files lie in its x64/.
+if [ -z "${DIST_DIR:-}" ]; then
+    DIST_DIR="$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)"
+    DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
+    [ "$BITS" = 64 ] && DIST_DIR="$DIST_DIR/x64"
+fi
 PLUGIN_DLL="$DIST_DIR/DravlinPlugin.dll"
 PLAYER_HOST="$BUILD_DIR/hosts/PlayerHost/PlayerHost.exe"
 STANDINS="$BUILD_DIR/support/standins"

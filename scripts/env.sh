@@ -81,7 +81,8 @@ dravlin_demo_prefixes() {
 }
 
 # Builds the x86 tree in $BUILD_DIR, then the x64 tree in $BUILD_DIR/x64, then configures the
-# x86-on-64 suite in $BUILD_DIR/x86on64, which runs x86 programs in a 64-bit prefix. Deliverables go to DIST_DIR and DIST_DIR/x64; DIST_DIR defaults to dist/ for
+# x86-on-64 suite in $BUILD_DIR/x86on64, which runs x86 programs in a 64-bit prefix. Both trees are
+# then installed into DIST_DIR (the x64 files into its x64/); DIST_DIR defaults to dist/ for
 # the default build dir and to $BUILD_DIR/dist for any other, so builds side by side in one
 # checkout do not overwrite each other's deliverables. Extra arguments go to both configure steps.
 dravlin_build() {
@@ -99,9 +100,12 @@ dravlin_build() {
     cmake --build "$BUILD_DIR" -j"$(nproc)"
     cmake -S "$ROOT_DIR" -B "$X64_BUILD_DIR" \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/toolchain-mingw64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist/x64" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" \
+        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" \
         -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "$@" >/dev/null
     cmake --build "$X64_BUILD_DIR" -j"$(nproc)"
+    # dist/ is written only once both trees are built, so a failed build leaves the release before it.
+    cmake --install "$BUILD_DIR" --prefix "$dist" >/dev/null
+    cmake --install "$X64_BUILD_DIR" --prefix "$dist" >/dev/null
     cmake -S "$ROOT_DIR/tests/x86on64" -B "$X86_ON_64_DIR" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" \
         -DDRAVLIN_X64_BUILD_DIR="$X64_BUILD_DIR" -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" >/dev/null
 }

@@ -6,4 +6,5 @@
 set -euo pipefail
 epoch=$(cat "$1")
 shift
-SOURCE_DATE_EPOCH=${epoch:-0} exec "$@"
+# The tools run in the C locale, so that no setting of the user changes what they read or write.
+LC_ALL=C SOURCE_DATE_EPOCH=${epoch:-0} exec "$@"

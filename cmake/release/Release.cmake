@@ -3,17 +3,44 @@
 # information split off beside it and, when a certificate is given, its signature.
 #
 #   dravlin_ship(target DESCRIPTION "..." PRODUCT "...")
-#       gives the target a version resource; after each link it splits the debug information off
-#       (the target's folder compiles with -g) into ${DRAVLIN_SYMBOLS_DIR}/<file>.debug, leaving the
-#       target file stripped as it ships with a .gnu_debuglink to it, and puts the shipped copy,
-#       signed when the build signs, into DIST_DIR.
+#       gives the target a version resource (its product from the release manifest); after each
+#       link it splits the debug information off (the target's folder compiles with -g) into
+#       ${DRAVLIN_SYMBOLS_DIR}/<file>.debug, leaving the target file stripped as it ships with a
+#       .gnu_debuglink to it, and makes the shipped copy, signed when the build signs, in the tree's
+#       stage (${DRAVLIN_STAGE_DIR}, laid out as dist/). `cmake --install` puts the release into
+#       DIST_DIR from there (Install.cmake).
 set(DRAVLIN_VERSION ${PROJECT_VERSION})
 set(DRAVLIN_COMPANY "Orbanek")
 set(DRAVLIN_COPYRIGHT "Copyright (C) 2026 Orbanek")
 # The setup program's file name carries the version; both trees know it (the x86 tree's tests run it).
 set(DRAVLIN_SETUP_NAME DravlinPlugin-${DRAVLIN_VERSION}-setup.exe)
 set(DRAVLIN_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(DRAVLIN_SYMBOLS_DIR ${DIST_DIR}/symbols)
+include(${CMAKE_CURRENT_LIST_DIR}/Manifest.cmake)
+# Both trees install into the same DIST_DIR; the x64 tree's own files lie in its x64/.
+math(EXPR DRAVLIN_TREE_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+if(DRAVLIN_TREE_BITS EQUAL 64)
+    set(DRAVLIN_TREE_FOLDER "x64/")
+else()
+    set(DRAVLIN_TREE_FOLDER "")
+endif()
+set(DRAVLIN_TREE_DIST_DIR ${DIST_DIR}/${DRAVLIN_TREE_FOLDER})
+string(REGEX REPLACE "/$" "" DRAVLIN_TREE_DIST_DIR "${DRAVLIN_TREE_DIST_DIR}")
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CMAKE_INSTALL_PREFIX ${DIST_DIR} CACHE PATH "Where cmake --install puts the release" FORCE)
+endif()
+set(DRAVLIN_STAGE_DIR ${CMAKE_BINARY_DIR}/shipped)
+set(DRAVLIN_SYMBOLS_DIR ${DRAVLIN_STAGE_DIR}/${DRAVLIN_TREE_FOLDER}symbols)
+if(DRAVLIN_TREE_BITS EQUAL 64 AND DRAVLIN_X86_BUILD_DIR)
+    if(NOT EXISTS ${DRAVLIN_X86_BUILD_DIR}/dravlin-release.cmake)
+        message(FATAL_ERROR "${DRAVLIN_X86_BUILD_DIR} is not a configured x86 tree; configure and build it first")
+    endif()
+    include(${DRAVLIN_X86_BUILD_DIR}/dravlin-release.cmake)
+endif()
+# What the x64 tree, which builds the setup program and checks the whole release, reads of this one.
+if(DRAVLIN_TREE_BITS EQUAL 32)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dravlin-release.cmake
+         CONTENT "set(DRAVLIN_X86_STAGE_DIR \"${DRAVLIN_STAGE_DIR}\")\n")
+endif()
 
 # The PE time stamp and the packed files' times: SOURCE_DATE_EPOCH when given, else the commit's
 # time; a tree outside git without either gets no time stamp at all.
@@ -52,13 +79,18 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
 set(DRAVLIN_SIGN_CERT "$ENV{SIGN_CERT}")
 set(DRAVLIN_SIGN_KEY "$ENV{SIGN_KEY}")
 set(DRAVLIN_SIGN_TIMESTAMP_URL "$ENV{SIGN_TIMESTAMP_URL}")
-if(DRAVLIN_SIGN_CERT STREQUAL "" AND NOT DRAVLIN_SIGN_KEY STREQUAL "" OR
-   DRAVLIN_SIGN_KEY STREQUAL "" AND NOT DRAVLIN_SIGN_CERT STREQUAL "")
-    message(FATAL_ERROR "SIGN_CERT and SIGN_KEY name the certificate and its key: give both or neither")
+# The one place that tells whether the build signs: the x86 tree says it, the x64 tree (configured
+# after it with the same settings) only when they are wrong.
+if(DRAVLIN_SIGN_CERT STREQUAL "" AND NOT DRAVLIN_SIGN_KEY STREQUAL "")
+    message(FATAL_ERROR "SIGN_KEY is set but SIGN_CERT is not: give both (the certificate and its key) or neither")
+elseif(DRAVLIN_SIGN_KEY STREQUAL "" AND NOT DRAVLIN_SIGN_CERT STREQUAL "")
+    message(FATAL_ERROR "SIGN_CERT is set but SIGN_KEY is not: give both (the certificate and its key) or neither")
 endif()
 if(DRAVLIN_SIGN_CERT STREQUAL "")
     set(signing "unsigned")
+    set(said "== unsigned build: SIGN_CERT and SIGN_KEY are not set")
 else()
+    set(said "== signing every shipped file with ${DRAVLIN_SIGN_CERT}")
     foreach(file ${DRAVLIN_SIGN_CERT} ${DRAVLIN_SIGN_KEY})
         if(NOT IS_ABSOLUTE ${file} OR NOT EXISTS ${file})
             message(FATAL_ERROR "SIGN_CERT and SIGN_KEY must be absolute paths of existing files: ${file}")
@@ -68,6 +100,9 @@ else()
     file(SHA256 ${DRAVLIN_SIGN_CERT} cert_hash)
     set(signing "cert ${DRAVLIN_SIGN_CERT} ${cert_hash}\nkey ${DRAVLIN_SIGN_KEY}\ntime stamps ${DRAVLIN_SIGN_TIMESTAMP_URL}")
 endif()
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    message(NOTICE "${said}")
+endif()
 set(DRAVLIN_SIGNING_STAMP ${CMAKE_BINARY_DIR}/release-signing.txt)
 file(CONFIGURE OUTPUT ${DRAVLIN_SIGNING_STAMP} CONTENT "${signing}\n")
 
@@ -75,16 +110,16 @@ file(CONFIGURE OUTPUT ${DRAVLIN_SIGNING_STAMP} CONTENT "${signing}\n")
 # commit time reaches the commands through the stamp file: with the time on their command lines,
 # every new commit would change them, and the Makefile generator deletes the outputs of a changed
 # command.
-set(DRAVLIN_SHIP_ENV ${CMAKE_COMMAND} -E env
+set(DRAVLIN_SHIP_ENV ${CMAKE_COMMAND} -E env LC_ALL=C
     "SIGN_CERT=${DRAVLIN_SIGN_CERT}" "SIGN_KEY=${DRAVLIN_SIGN_KEY}"
     "SIGN_TIMESTAMP_URL=${DRAVLIN_SIGN_TIMESTAMP_URL}")
 set(DRAVLIN_SHIP_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/ship-file.sh)
 set(DRAVLIN_SHIP_COMMAND ${DRAVLIN_SHIP_ENV} ${DRAVLIN_SHIP_SCRIPT})
 
 function(dravlin_ship target)
-    cmake_parse_arguments(ARG "" "DESCRIPTION;PRODUCT" "" ${ARGN})
-    if(NOT ARG_DESCRIPTION OR NOT ARG_PRODUCT)
-        message(FATAL_ERROR "dravlin_ship(${target}) needs DESCRIPTION and PRODUCT")
+    cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+    if(NOT ARG_DESCRIPTION)
+        message(FATAL_ERROR "dravlin_ship(${target}) needs DESCRIPTION")
     endif()
     get_target_property(type ${target} TYPE)
     get_target_property(name ${target} OUTPUT_NAME)
@@ -98,6 +133,13 @@ function(dravlin_ship target)
         set(file_name ${name}.dll)
         set(file_type VFT_DLL)
     endif()
+
+    set(shipped_path ${DRAVLIN_TREE_FOLDER}${file_name})
+    dravlin_manifest_entry(${shipped_path} entry)
+    if(NOT entry_kind STREQUAL "shipped" OR NOT entry_name STREQUAL target OR NOT entry_bits EQUAL DRAVLIN_TREE_BITS)
+        message(FATAL_ERROR "the release manifest ships ${shipped_path} as ${entry_kind}:${entry_name} of the ${entry_bits}-bit tree, not as ${target}")
+    endif()
+    set(ARG_PRODUCT "${entry_product}")
 
     string(REPLACE "." "," VERSION_COMMAS "${DRAVLIN_VERSION}.0")
     set(VERSION_TEXT "${DRAVLIN_VERSION}.0")
@@ -114,7 +156,8 @@ function(dravlin_ship target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DRAVLIN_EPOCH_STAMP})
 
     set(symbols ${DRAVLIN_SYMBOLS_DIR}/${file_name}.debug)
-    set(shipped ${DIST_DIR}/${file_name})
+    set(shipped ${DRAVLIN_STAGE_DIR}/${shipped_path})
+    set_target_properties(${target} PROPERTIES DRAVLIN_SHIPPED_FILE ${shipped} DRAVLIN_SYMBOLS_FILE ${symbols})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAVLIN_SYMBOLS_DIR}
         COMMAND ${DRAVLIN_PE_TIME_ENV} ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${symbols}

@@ -32,6 +32,12 @@ std::wstring FromEnvironment(const char* name)
 
 std::wstring X64DistFile(const wchar_t* name) { return FromEnvironment("DRAVLIN_X64_DIST_DIR") + L"\\" + name; }
 std::wstring Probe64Exe() { return FromEnvironment("DRAVLIN_X64_PROBE_EXE"); }
+// The test build of the setup, which alone obeys /TESTMACHINE=; the x64 tree puts it beside its probe.
+std::wstring TestSetupExe()
+{
+    const std::wstring probe = Probe64Exe();
+    return probe.substr(0, probe.find_last_of(L"\\/") + 1) + L"DravlinPlugin-" + Wide(DRAVLIN_VERSION) + L"-test-setup.exe";
+}
 
 std::wstring TestX64Dir() { return ProgramFiles64Dir() + L"\\Vistrel Plugin (installer tests)"; }
 std::wstring DefaultX64Dir() { return ProgramFiles64Dir() + L"\\Vistrel Plugin"; }
@@ -559,10 +565,10 @@ TEST_P(Installer64LockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(MachineKeys, Installer64LockedKeyTest, ::testing::ValuesIn(kLockableKeys64),
                          [](const ::testing::TestParamInfo<LockedKey64>& info) { return std::string(info.param.name); });
 
-// --- ARM64 Windows, imitated by the setup's test switch ---------------------------------------------
+// --- ARM64 Windows, imitated by the test setup's switch ---------------------------------------------
 
-// The switch makes setup and uninstaller take this x64 prefix for ARM64 Windows; everything after
-// that decision runs as it would there. Windows 10 on ARM runs no x64 code, Windows 11 does; on
+// The switch makes the test build's setup and uninstaller take this x64 prefix for ARM64 Windows;
+// everything after that decision runs as it would there. Windows 10 on ARM runs no x64 code, Windows 11 does; on
 // neither does the system have a 64-bit regsvr32 that can load the x64 plug-in.
 struct Arm64Case
 {
@@ -588,7 +594,7 @@ protected:
 TEST_P(InstallerArm64Test, SilentInstallRegistersThe32BitPluginAndExitsZero)
 {
     const Arm64Case& c = GetParam();
-    RunResult r = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    RunResult r = RunToEnd(Quoted(TestSetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
     ASSERT_TRUE(r.finished) << Describe(r);
     EXPECT_EQ(r.exitCode, 0u) << Describe(r);
 
@@ -613,7 +619,7 @@ TEST_P(InstallerArm64Test, SilentInstallRegistersThe32BitPluginAndExitsZero)
 
 TEST_P(InstallerArm64Test, SilentUninstallRemovesWhatTheInstallPutThere)
 {
-    RunResult install = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    RunResult install = RunToEnd(Quoted(TestSetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
 
     RunResult r = RunToEnd(Quoted(TestInstallDir() + L"\\uninstall.exe") + L" /S" + Switch());
@@ -634,7 +640,7 @@ TEST_P(InstallerArm64Test, SilentUninstallRemovesWhatTheInstallPutThere)
 // ARM64 build of the plug-in) stays through the uninstall, which never registered anything there.
 TEST_P(InstallerArm64Test, SilentUninstallLeavesTheSixtyFourBitViewAsItWas)
 {
-    RunResult install = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    RunResult install = RunToEnd(Quoted(TestSetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
     ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
     const std::wstring other = ProgramFiles64Dir() + L"\\Vistrel Plugin (arm64)\\DravlinPlugin.dll";
     WriteString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", nullptr, other, KEY_WOW64_64KEY);
@@ -649,5 +655,23 @@ TEST_P(InstallerArm64Test, SilentUninstallLeavesTheSixtyFourBitViewAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Machines, InstallerArm64Test, ::testing::ValuesIn(kArm64Cases),
                          [](const ::testing::TestParamInfo<Arm64Case>& info) { return std::string(info.param.name); });
+
+// The shipped setup has no test switch: on x64 it installs and removes both bitnesses whatever a
+// command line says about the machine, and its uninstaller leaves no 64-bit keys behind.
+TEST_P(InstallerArm64Test, TheShippedSetupIgnoresTheSwitch)
+{
+    RunResult install = RunToEnd(Quoted(SetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+    EXPECT_EQ(Utf8(Joined(FolderEntries(TestX64Dir()))), Utf8(kInstalled64)) << "the x64 folder";
+    EXPECT_EQ(Lower(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Lower(TestX64Dir() + L"\\DravlinPlugin.dll"))
+        << "the server of the class in the 64-bit view";
+
+    RunResult r = RunToEnd(Quoted(TestInstallDir() + L"\\uninstall.exe") + L" /S" + Switch());
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+    ExpectFolderGone(TestX64Dir());
+    ExpectFolderGone(TestInstallDir());
+    ExpectNoKeysLeft();
+}
 
 } // namespace

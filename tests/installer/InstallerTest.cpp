@@ -11,6 +11,7 @@
 
 #include "InstallerKit.h"
 #include "WinePath.h"
+#include "win32/Holder.h"
 
 namespace {
 
@@ -419,5 +420,75 @@ TEST_P(InstallerLockedKeyTest, SilentInstallFailsWithAMessageAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(MachineKeys, InstallerLockedKeyTest, ::testing::ValuesIn(kLockableKeys),
                          [](const ::testing::TestParamInfo<LockedKey>& info) { return std::string(info.param.name); });
+
+// What the Programs list shows as the size: every file the setup put into the folder, the SDK's too,
+// and the x64 folder's, which lies under the 64-bit program folder or inside the folder itself.
+struct FolderSize
+{
+    ULONGLONG bytes = 0;
+    int files = 0;
+};
+
+FolderSize SizeOf(const std::wstring& dir)
+{
+    FolderSize size;
+    WIN32_FIND_DATAW fd;
+    CFind find(FindFirstFileW((dir + L"\\*").c_str(), &fd));
+    if (!find) return size;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            const FolderSize inner = SizeOf(dir + L"\\" + name);
+            size.bytes += inner.bytes;
+            size.files += inner.files;
+        } else {
+            size.bytes += (ULONGLONG(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+            ++size.files;
+        }
+    } while (FindNextFileW(find.Get(), &fd));
+    return size;
+}
+
+struct SizeCase
+{
+    const char* name;
+    std::wstring (*dir)();
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+const SizeCase kSizeCases[] = {
+    {"InTheProgramFolder", TestInstallDir},
+    {"OutsideTheProgramFolder", OutsideTestInstallDir},
+};
+
+class InstallerSizeTest : public InstallerTest, public ::testing::WithParamInterface<SizeCase>
+{};
+
+TEST_P(InstallerSizeTest, EstimatedSizeIsWhatTheInstallationTakes)
+{
+    const std::wstring dir = GetParam().dir();
+    RunResult r = RunToEnd(Quoted(SetupExe()) + L" /S /SDK /D=" + dir);
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
+    ASSERT_TRUE(FileExists(dir + L"\\sdk\\include\\Sentrik.h")) << "the SDK was not installed";
+
+    FolderSize size = SizeOf(dir);
+    const std::wstring pf = ProgramFilesDir(), pf64 = ProgramFiles64Dir();
+    if (!pf64.empty() && Lower(dir).rfind(Lower(pf) + L"\\", 0) == 0) {
+        const FolderSize x64 = SizeOf(pf64 + dir.substr(pf.size()));
+        ASSERT_GT(x64.files, 0) << "no x64 folder under " << Utf8(pf64);
+        size.bytes += x64.bytes;
+        size.files += x64.files;
+    }
+    const std::optional<DWORD> kb = ReadDword(HKEY_LOCAL_MACHINE, kUninstallEntry, L"EstimatedSize");
+    ASSERT_TRUE(kb) << "no EstimatedSize";
+    // Rounding to whole KB may lose up to one KB per file.
+    EXPECT_NEAR(double(*kb), double(size.bytes) / 1024, size.files + 1)
+        << size.files << " files of " << size.bytes << " bytes in all";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithTheSdk, InstallerSizeTest, ::testing::ValuesIn(kSizeCases),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -28,16 +28,10 @@ struct ShippedFile
 
 void PrintTo(const ShippedFile& file, std::ostream* os) { *os << file.name; }
 
-// The partner is a 64-bit program; the setup program, one for both bitnesses, lies in the x86 tree's
-// DIST_DIR.
+// The files of this tree's folder of dist/, from the release manifest (cmake/release/Manifest.cmake):
+// the partner is a 64-bit program; the setup program, one for both bitnesses, lies in the x86 tree's.
 const ShippedFile kFiles[] = {
-    {"DravlinPlugin.dll", L"Vistrel Plugin", L"DravlinPlugin"},
-    {"Sentrik.dll", L"Sentrik", L"Sentrik"},
-#ifdef _WIN64
-    {"SentrikPartner.exe", L"Sentrik", L"SentrikPartner"},
-#else
-    {"DravlinPlugin-" DRAVLIN_VERSION "-setup.exe", L"Vistrel Plugin", L"DravlinPlugin-setup"},
-#endif
+#include "ShippedFiles.inc"
 };
 
 std::wstring ExpectedVersionText() { return Wide(DRAVLIN_VERSION) + L".0"; }

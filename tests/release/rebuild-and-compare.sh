@@ -33,6 +33,6 @@ compare() {
 for pair in "$@"; do
     file=${pair#*:}
     compare "$file" "$work/build/${file#"$bin"/}"
-    compare "$symbols/$(basename "$file").debug" "$work/dist/symbols/$(basename "$file").debug"
+    compare "$symbols/$(basename "$file").debug" "$work/build/${symbols#"$bin"/}/$(basename "$file").debug"
 done
 exit $rc

@@ -2,7 +2,9 @@
 # Signs copies of this tree's shipped files as a signed release build does (scripts/ship-file.sh),
 # with a throwaway root and a code-signing certificate made here by openssl, whose key is encrypted
 # (SIGN_PASS). Every signed copy verifies against that root and against no other; a copy changed
-# after signing does not verify. The copies stay in WORK_DIR/signed for signed_copies_test.
+# after signing does not verify. A certificate that is expired, not yet valid or not for code
+# signing fails the signing with the reason, and so does an encrypted key without SIGN_PASS, at once
+# and without asking for the pass phrase. The copies stay in WORK_DIR/signed for signed_copies_test.
 #   signing.sh ROOT_DIR WORK_DIR FILE...
 set -euo pipefail
 root_dir=$1 work=$2
@@ -20,6 +22,21 @@ quiet openssl req -newkey rsa:2048 -passout pass:throwaway -keyout signer.key -o
 printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" "extendedKeyUsage=codeSigning" >signer.ext
 quiet openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial -days 2 -extfile signer.ext -out signer.pem
 cat signer.pem root.pem >chain.pem
+
+# The same key under certificates that must not sign: dates given to a minimal CA of openssl's own.
+printf '%s\n' "[ca]" "default_ca=ca" "[ca]" "database=index.txt" "new_certs_dir=." "serial=serial" \
+    "default_md=sha256" "policy=policy" "unique_subject=no" "[policy]" "commonName=supplied" >ca.cnf
+: >index.txt
+echo 01 >serial
+printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" "extendedKeyUsage=serverAuth" >server.ext
+issue() { # NAME START END EXTENSIONS
+    quiet openssl ca -batch -notext -config ca.cnf -cert root.pem -keyfile root.key -passin pass:throwaway \
+        -in signer.csr -startdate "$2" -enddate "$3" -extfile "$4" -out "$1.pem"
+    cat "$1.pem" root.pem >"chain-$1.pem"
+}
+issue expired 20200101000000Z 20201231000000Z signer.ext
+issue not-yet-valid 20990101000000Z 20991231000000Z signer.ext
+issue server-only "$(date -u +%Y%m%d000000Z)" 20991231000000Z server.ext
 
 rc=0
 fail() { echo "FAIL: $*"; rc=1; }
@@ -50,4 +67,28 @@ for file in "$@"; do
         echo "fails once changed: $name (byte $offset)"
     fi
 done
+# A certificate that must not sign, or a key that cannot be read without SIGN_PASS: the signing fails,
+# names the reason and leaves no copy. The encrypted key runs without a terminal and must not wait.
+first=$1
+refused() { # WHAT REASON VARIABLES...
+    local what=$1 reason=$2 out
+    shift 2
+    rm -f "$work/refused.dll"
+    if out=$(env "$@" timeout 60 setsid -w "$root_dir/scripts/ship-file.sh" "$first" "$work/refused.dll" </dev/null 2>&1); then
+        fail "$what: signing succeeded"
+    elif ! grep -q -- "$reason" <<<"$out"; then
+        fail "$what: the failure does not say '$reason':"$'\n'"$out"
+    elif [ -e "$work/refused.dll" ]; then
+        fail "$what: a copy was left behind"
+    else
+        echo "refused: $what ($(grep -m1 -- "$reason" <<<"$out" | tr -s ' \t' ' '))"
+    fi
+}
+for cert in expired:"certificate has expired" not-yet-valid:"certificate is not yet valid" \
+    server-only:"Unsupported Signer's certificate purpose"; do
+    refused "a certificate ${cert%%:*}" "${cert#*:}" SIGN_CERT="$work/ca/chain-${cert%%:*}.pem" \
+        SIGN_KEY="$work/ca/signer.key" SIGN_PASS=throwaway
+done
+refused "an encrypted key without SIGN_PASS" "SIGN_PASS is not set" -u SIGN_PASS SIGN_CERT="$work/ca/chain.pem" \
+    SIGN_KEY="$work/ca/signer.key"
 exit $rc

@@ -1,5 +1,5 @@
-# Copies the SDK to WORK/sdk and builds its sample host there with mingw-w64, as a host's developer
-# would: nothing but the copy, the compiler and CMake. Then checks what the build made: the program
+# Copies the SDK to WORK/sdk and builds its sample host there with mingw-w64 through the SDK's
+# toolchain file, as a host's developer would: nothing but the copy, the compiler and CMake. Then checks what the build made: the program
 # of the compiler's bitness, linked to Sentrik.dll through the import library, with the DLL of its
 # bitness copied beside it (and the partner's folder x64\ beside a 32-bit one). Also asks the
 # package for versions it must accept and refuse, and compiles the header as C and C++ without a
@@ -12,10 +12,13 @@ function(run)
     set(out "${out}${err}" PARENT_SCOPE)
 endfunction()
 
+# The cross build as the SDK's README gives it: the SDK's own toolchain file of the bitness.
 function(configure source build)
-    run(${CMAKE_COMMAND} -S ${source} -B ${build} -G "Unix Makefiles"
-        -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=${PROCESSOR}
-        -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    set(toolchain ${WORK}/sdk/lib/cmake/Sentrik/mingw-w64-${PROCESSOR}.cmake)
+    if(NOT EXISTS ${toolchain})
+        message(FATAL_ERROR "the SDK has no toolchain file ${toolchain}")
+    endif()
+    run(${CMAKE_COMMAND} -S ${source} -B ${build} -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=${toolchain}
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK}/sdk ${ARGN})
     set(rc "${rc}" PARENT_SCOPE)
     set(out "${out}" PARENT_SCOPE)
