@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/env.sh"
 dravlin_install
-DIST_DIR="$ROOT_DIR/dist" dravlin_build
+dravlin_build
 echo "== dist/"
 ls -l "$ROOT_DIR/dist" "$ROOT_DIR/dist/x64"
 cat "$ROOT_DIR/dist/SHA256SUMS"
@@ -28,5 +28,6 @@ part() {
 }
 part demo-plugin 32 "$DEMO_PREFIX"
 part demo-plugin 64 "$DEMO_PREFIX64"
+part demo-dpi 32 "$BUILD_DIR/demo-prefix-dpi"
 part demo-sentrik 32 "$DEMO_PREFIX"
 exit $rc

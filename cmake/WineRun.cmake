@@ -1,7 +1,8 @@
 # The tree's own Wine environment: writes ${CMAKE_BINARY_DIR}/wine-run, which runs a program in the
 # tree's prefix (${CMAKE_BINARY_DIR}/wineprefix, a copy of the clean prefix of BITS) and display, and
 # makes it the emulator of the programs of the tree. CLEAN_DIR holds the clean prefixes
-# (win32/, win64/); the trees of one build dir share them.
+# (win32/, win64/); the trees of one build dir share them. Each NAME=VALUE after BITS is exported
+# to every program it runs.
 function(dravlin_wine_run bits)
     set(DRAVLIN_WINE_CLEAN_DIR "${CMAKE_BINARY_DIR}/wine-clean" CACHE PATH
         "Where the clean Wine prefixes are that the tree's prefixes are copied from")
@@ -11,6 +12,11 @@ function(dravlin_wine_run bits)
         set(DRAVLIN_WINEARCH win32)
     endif()
     set(DRAVLIN_WINE_BITS ${bits})
+    set(DRAVLIN_WINE_RUN_EXPORTS "")
+    foreach(setting ${ARGN})
+        string(REPLACE "'" "'\\''" value "${setting}")
+        string(APPEND DRAVLIN_WINE_RUN_EXPORTS "export '${value}'\n")
+    endforeach()
     set(DRAVLIN_TREE ${CMAKE_BINARY_DIR})
     set(DRAVLIN_SOURCE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
     cmake_path(NORMAL_PATH DRAVLIN_SOURCE)

@@ -13,17 +13,16 @@ source "$(dirname "$0")/env.sh"
 # In the 64-bit prefix `wine reg` is the 32-bit reg.exe: the registry is read and written in the
 # 64-bit view there, where the 64-bit player and plug-in look.
 VIEW=()
+BUILD_DIR="$X86_BUILD_DIR"
+TREE=X86
 if [ "$BITS" = 64 ]; then
     BUILD_DIR="$X64_BUILD_DIR"
+    TREE=X64
     VIEW=(/reg:64)
 fi
 
-# The build records where it installs the release; the x64 tree's files lie in its x64/.
-if [ -z "${DIST_DIR:-}" ]; then
-    DIST_DIR="$(sed -n 's/^DIST_DIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null)"
-    DIST_DIR="${DIST_DIR:-$ROOT_DIR/dist}"
-    [ "$BITS" = 64 ] && DIST_DIR="$DIST_DIR/x64"
-fi
+source "$(dirname "$0")/demo-steps.sh"
+demo_dist_dir
 PLUGIN_DLL="$DIST_DIR/DravlinPlugin.dll"
 PLAYER_HOST="$BUILD_DIR/hosts/PlayerHost/PlayerHost.exe"
 STANDINS="$BUILD_DIR/support/standins"
@@ -33,17 +32,10 @@ UIPLUGIN_KEY="HKLM\\SOFTWARE\\Microsoft\\MediaPlayer\\UIPlugins\\$CLSID"
 CLASS_KEY="HKCR\\CLSID\\$CLSID"
 VENDOR_KEY="HKLM\\Software\\Orbanek\\Vistrel"
 
-failures=0
 step=0
 TAG="demo-plugin"
 [ "$BITS" = 64 ] && TAG="demo-plugin x64"
-say() { echo "[$TAG] $*"; }
 heading() { step=$((step + 1)); echo; say "$step. $*"; }
-ok() { say "   ok: $*"; }
-bad() { say "   FAILED: $*"; failures=$((failures + 1)); }
-winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
-# Wine's tools answer with CR LF.
-wine_quiet() { wine "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 wine_reg() { wine_quiet reg "$@" "${VIEW[@]}"; }
 
 for f in "$PLUGIN_DLL" "$PLAYER_HOST" "$STANDINS/Vistrel.exe" "$STANDINS/Pictavo.exe"; do
@@ -184,10 +176,4 @@ if wine_reg query "$UIPLUGIN_KEY" >/dev/null 2>&1; then bad "the UIPlugins entry
 if wine_reg query "$CLASS_KEY" >/dev/null 2>&1; then bad "the class key is still there"; else ok "class key gone"; fi
 wine_reg delete "HKLM\\Software\\Orbanek" /f >/dev/null 2>&1
 
-echo
-if [ "$failures" -eq 0 ]; then
-    say "all steps did what they should"
-    exit 0
-fi
-say "$failures check(s) failed"
-exit 1
+demo_finish

@@ -9,8 +9,8 @@ source "$(dirname "$0")/env.sh"
 
 dll="${SENTRIK_DLL:-$ROOT_DIR/dist/Sentrik.dll}"
 partner="$(dirname "$dll")/x64/SentrikPartner.exe"
-monitor="$BUILD_DIR/hosts/SentrikMonitor/SentrikMonitor.exe"
-driver="$BUILD_DIR/support/windowdriver/windowdriver.exe"
+monitor="$X86_BUILD_DIR/hosts/SentrikMonitor/SentrikMonitor.exe"
+driver="$X86_BUILD_DIR/support/windowdriver/windowdriver.exe"
 driver64="$X64_BUILD_DIR/support/windowdriver/windowdriver.exe"
 for f in "$dll" "$partner" "$monitor" "$driver" "$driver64"; do
     [ -f "$f" ] || { echo "demo-sentrik: $f is missing; build first" >&2; exit 1; }

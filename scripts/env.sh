@@ -1,14 +1,19 @@
-# Sourced by test.sh and demo.sh: installs what is missing, builds, and makes the clean Wine
-# prefixes. BUILD_DIR may be set by the caller (helpers use their own); default: build/. Every
-# prefix, slot and display these scripts use is made under BUILD_DIR.
-
-# The x64 tree is built from the same sources in $BUILD_DIR/x64; the x86-on-64 suite is configured
-# in $BUILD_DIR/x86on64.
+# Sourced by test.sh and demo.sh: installs what is missing, builds through the presets
+# (CMakePresets.json), and makes the clean Wine prefixes. The trees are siblings below build/:
+#   build/x86       the x86 tree (deliverables in dist/)
+#   build/x64       the x64 tree (dist/x64/), which reads build/x86/dravlin-tree.cmake
+#   build/x86on64   the x86-on-64 suite, which reads both trees' dravlin-tree.cmake
+# BUILD_DIR (default build/) may name another root for the prefixes alone (the environment test
+# does); the presets always build below build/ of the checkout.
 
 ROOT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT_DIR/build}"
+X86_BUILD_DIR="$BUILD_DIR/x86"
 X64_BUILD_DIR="$BUILD_DIR/x64"
 X86_ON_64_DIR="$BUILD_DIR/x86on64"
+# How many jobs a build and a ctest run take, once for every build and test here.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 # The clean prefixes that every prefix of both trees is copied from (see wineprefix.sh).
 DRAVLIN_CLEAN_DIR="${DRAVLIN_CLEAN_DIR:-$BUILD_DIR/wine-clean}"
 source "$ROOT_DIR/scripts/wineprefix.sh"
@@ -25,7 +30,7 @@ dravlin_install() {
         clang lld-link llvm-dlltool osslsigncode openssl gdb clang-tidy cppcheck; do
         command -v "$tool" >/dev/null 2>&1 || need=1
     done
-    [ -d /usr/src/googletest ] || need=1
+    dpkg -s googletest >/dev/null 2>&1 || need=1
     # The sanitizer and libFuzzer runtimes of the native fuzz build.
     dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need=1
     dpkg -s wine32:i386 >/dev/null 2>&1 || need=1
@@ -57,7 +62,7 @@ dravlin_wine_env() {
 }
 
 # The demo's prefixes, one per tree.
-DEMO_PREFIX="$BUILD_DIR/demo-prefix"
+DEMO_PREFIX="$X86_BUILD_DIR/demo-prefix"
 DEMO_PREFIX64="$X64_BUILD_DIR/demo-prefix"
 
 # Makes the clean 32- and 64-bit prefix (in parallel, once for this Wine) that every prefix of
@@ -80,34 +85,32 @@ dravlin_demo_prefixes() {
         dravlin_prefix_from "$DRAVLIN_CLEAN_DIR/win64" "$DEMO_PREFIX64"
 }
 
-# Builds the x86 tree in $BUILD_DIR, then the x64 tree in $BUILD_DIR/x64, then configures the
-# x86-on-64 suite in $BUILD_DIR/x86on64, which runs x86 programs in a 64-bit prefix. Both trees are
-# then installed into DIST_DIR (the x64 files into its x64/); DIST_DIR defaults to dist/ for
-# the default build dir and to $BUILD_DIR/dist for any other, so builds side by side in one
-# checkout do not overwrite each other's deliverables. Extra arguments go to both configure steps.
+# Configures and builds the x86 tree, then the x64 tree, each through its preset; installs both
+# into DIST_DIR (the x64 files into its x64/) only once both are built, so a failed build leaves the
+# release before it; then configures the x86-on-64 suite. The trees go below BUILD_DIR and the
+# release into dist/ for the default build dir, into $BUILD_DIR/dist for any other, so builds side by
+# side in one checkout keep their files apart. Extra arguments go to each configure step.
 dravlin_build() {
-    local dist="${DIST_DIR:-}"
-    if [ -z "$dist" ]; then
-        if [ "$BUILD_DIR" -ef "$ROOT_DIR/build" ] || [ "$BUILD_DIR" = "$ROOT_DIR/build" ]; then
-            dist="$ROOT_DIR/dist"
-        else
-            dist="$BUILD_DIR/dist"
-        fi
-    fi
-    cmake -S "$ROOT_DIR" -B "$BUILD_DIR" \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/toolchain-mingw32.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist" -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "$@" >/dev/null
-    cmake --build "$BUILD_DIR" -j"$(nproc)"
-    cmake -S "$ROOT_DIR" -B "$X64_BUILD_DIR" \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT_DIR/cmake/toolchain-mingw64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$dist" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" \
-        -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "$@" >/dev/null
-    cmake --build "$X64_BUILD_DIR" -j"$(nproc)"
-    # dist/ is written only once both trees are built, so a failed build leaves the release before it.
-    cmake --install "$BUILD_DIR" --prefix "$dist" >/dev/null
-    cmake --install "$X64_BUILD_DIR" --prefix "$dist" >/dev/null
-    cmake -S "$ROOT_DIR/tests/x86on64" -B "$X86_ON_64_DIR" -DDRAVLIN_X86_BUILD_DIR="$BUILD_DIR" \
-        -DDRAVLIN_X64_BUILD_DIR="$X64_BUILD_DIR" -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" >/dev/null
+    local dist="$BUILD_DIR/dist" preset
+    [ "$BUILD_DIR" -ef "$ROOT_DIR/build" ] && dist="$ROOT_DIR/dist"
+    local trees=(-DDRAVLIN_X86_TREE="$X86_BUILD_DIR/dravlin-tree.cmake" -DDRAVLIN_X64_TREE="$X64_BUILD_DIR/dravlin-tree.cmake")
+    (
+        cd "$ROOT_DIR" || exit 1
+        for preset in x86 x64; do
+            cmake --preset "$preset" -B "$BUILD_DIR/$preset" -DDIST_DIR="$dist" -DCMAKE_INSTALL_PREFIX="$dist" \
+                -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "${trees[@]:0:1}" "$@" >/dev/null || exit 1
+            cmake --build "$BUILD_DIR/$preset" || exit 1
+        done
+        cmake --install "$X86_BUILD_DIR" --prefix "$dist" >/dev/null &&
+            cmake --install "$X64_BUILD_DIR" --prefix "$dist" >/dev/null || exit 1
+        cmake --preset x86on64 -B "$X86_ON_64_DIR" -DDRAVLIN_WINE_CLEAN_DIR="$DRAVLIN_CLEAN_DIR" "${trees[@]}" \
+            "$@" >/dev/null
+    )
+}
+
+# dravlin_tree_value TREE NAME: the value of NAME in the dravlin-tree.cmake of the tree dir TREE.
+dravlin_tree_value() {
+    sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "$1/dravlin-tree.cmake" 2>/dev/null
 }
 
 # Runs a command under a virtual X server of its own in the current WINEPREFIX (set by

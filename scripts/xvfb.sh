@@ -7,7 +7,7 @@ dravlin_start_xvfb() {
     local log=$1 fdfile n
     fdfile="$(mktemp)"
     XVFB_DISPLAY=
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>"$log" &
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>"$log" &
     XVFB_PID=$!
     # The number is written with its line end once the server is ready.
     for n in $(seq 300); do

@@ -44,7 +44,8 @@ int ChooseState(const ImageButton& r, DRAWITEMSTRUCT* drawItem, bool themed)
 
 // The classic caption in the system's button colours, so that every colour scheme (High Contrast
 // among them) keeps it readable on the face. Disabled: the system's gray text, or, where that is
-// the face's own colour, the embossed form: a highlight one pixel right and down under a shadow.
+// the face's own colour or the display has no solid gray (GetSysColor then answers 0), the embossed
+// form: a highlight one pixel right and down under a shadow.
 void DrawClassicCaption(HDC dc, const char* text, int n, const RECT& rcText, bool disabledLook)
 {
     const UINT format = DT_SINGLELINE | DT_VCENTER;
@@ -54,8 +55,9 @@ void DrawClassicCaption(HDC dc, const char* text, int n, const RECT& rcText, boo
         DrawTextA(dc, text, n, &rc, format);
         return;
     }
-    if (GetSysColor(COLOR_GRAYTEXT) != GetSysColor(COLOR_BTNFACE)) {
-        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    const COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
+    if (gray != 0 && gray != GetSysColor(COLOR_BTNFACE)) {
+        SetTextColor(dc, gray);
         DrawTextA(dc, text, n, &rc, format);
         return;
     }

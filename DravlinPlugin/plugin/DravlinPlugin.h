@@ -52,16 +52,20 @@ public:
 
     // What the pane's commands use: the attached core, null while detached.
     IWMPCore* GetCore() const { return m_spCore; }
+    // A pane that finds itself at another DPI lays its buttons out again, with faces for it.
+    void FollowPaneDpi();
 
 private:
     void ReleaseCore();
     void ReleasePane();
     void RefreshReplyVisibility();
+    void GiveReplyFaces();
     bool IsMarkedFile(LPCWSTR url);
 
     CComPtr<IWMPCore> m_spCore;
     HWND m_hwndReply = nullptr;
     HWND m_hwndPrint = nullptr;
+    UINT m_uPaneDpi = 96;
     std::unique_ptr<CPluginWindow, CPluginWindowRetire> m_pPluginWindow;
     CComPtr<IConnectionPoint> m_spConnectionPoint;
     DWORD m_dwAdviseCookie = 0;

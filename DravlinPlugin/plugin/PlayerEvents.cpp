@@ -24,6 +24,7 @@ void STDMETHODCALLTYPE CDravlinPlugin::CurrentItemChange(IDispatch*)
 
 void CDravlinPlugin::RefreshReplyVisibility()
 {
+    FollowPaneDpi();
     if (!m_spCore)
         return;
     CComPtr<IWMPMedia> spMedia;

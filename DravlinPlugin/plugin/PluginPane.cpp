@@ -2,6 +2,7 @@
 #include "imagebutton/ImageButton.h"
 #include "kit/Module.h"
 #include "plugin/DravlinPlugin.h"
+#include "plugin/PaneDpi.h"
 #include "plugin/PluginWindow.h"
 
 namespace {
@@ -9,9 +10,16 @@ namespace {
 const DWORD c_dwReplyStyle = WS_CHILD | BS_OWNERDRAW;
 const DWORD c_dwPrintStyle = WS_CHILD;
 
-HBITMAP LoadPluginBitmap(HINSTANCE hInst, UINT nID)
+HWND CreateButton(HWND hwndPane, const char* pszText, DWORD dwStyle, const CButtonPlace& place, UINT nID)
 {
-    return static_cast<HBITMAP>(::LoadImageA(hInst, MAKEINTRESOURCEA(nID), IMAGE_BITMAP, 0, 0, 0));
+    return ::CreateWindowExA(0, "BUTTON", pszText, dwStyle, place.x, place.y, place.cx, place.cy, hwndPane,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), // NOLINT(performance-no-int-to-ptr): a child window's id travels in the menu handle's place
+                             g_Module.GetModuleInstance(), nullptr);
+}
+
+void MoveButton(HWND hwnd, const CButtonPlace& place)
+{
+    ::SetWindowPos(hwnd, nullptr, place.x, place.y, place.cx, place.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace
@@ -35,28 +43,45 @@ HRESULT STDMETHODCALLTYPE CDravlinPlugin::Create(HWND hwndParent, HWND* phwndWin
     }
     *phwndWindow = hwndPane;
 
-    HINSTANCE hInst = g_Module.GetModuleInstance();
-    m_hwndReply = ::CreateWindowExA(0, "BUTTON", "Reply", c_dwReplyStyle, 10, 10, 150, 108, hwndPane,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_REPLY)), hInst, nullptr); // NOLINT(performance-no-int-to-ptr): a child window's id travels in the menu handle's place
+    m_uPaneDpi = WindowDpi(hwndPane);
+    m_hwndReply = CreateButton(hwndPane, "Reply", c_dwReplyStyle, ReplyPlace(m_uPaneDpi), IDC_REPLY);
     SubclassImageButton(m_hwndReply);
-    HBITMAP hbmNormal = LoadPluginBitmap(hInst, IDB_REPLY_NORMAL);
-    HBITMAP hbmHot = LoadPluginBitmap(hInst, IDB_REPLY_HOT);
-    // Taken over by the button only when it accepts them.
-    if (!SetImageButtonBitmaps(m_hwndReply, hbmNormal, hbmNormal, hbmHot)) {
-        if (hbmNormal)
-            ::DeleteObject(hbmNormal);
-        if (hbmHot)
-            ::DeleteObject(hbmHot);
-    }
+    GiveReplyFaces();
     ::ShowWindow(m_hwndReply, SW_HIDE);
 
-    m_hwndPrint = ::CreateWindowExA(0, "BUTTON", "Print", c_dwPrintStyle, 125, 10, 100, 30, hwndPane,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_PRINT)), hInst, nullptr); // NOLINT(performance-no-int-to-ptr): a child window's id travels in the menu handle's place
+    m_hwndPrint = CreateButton(hwndPane, "Print", c_dwPrintStyle, PrintPlace(m_uPaneDpi), IDC_PRINT);
     ::ShowWindow(m_hwndPrint, SW_HIDE);
 
     if (m_spCore)
         RefreshReplyVisibility();
     return S_OK;
+}
+
+// The same bitmap is the normal and the disabled face: giving new faces frees both old ones, as no
+// slot holds them any longer.
+void CDravlinPlugin::GiveReplyFaces()
+{
+    const CReplyFaces faces = LoadReplyFaces(g_Module.GetModuleInstance(), m_uPaneDpi);
+    // Taken over by the button only when it accepts them.
+    if (!SetImageButtonBitmaps(m_hwndReply, faces.hbmNormal, faces.hbmNormal, faces.hbmHot)) {
+        if (faces.hbmNormal)
+            ::DeleteObject(faces.hbmNormal);
+        if (faces.hbmHot)
+            ::DeleteObject(faces.hbmHot);
+    }
+}
+
+void CDravlinPlugin::FollowPaneDpi()
+{
+    if (!m_pPluginWindow || !m_hwndReply)
+        return;
+    const UINT dpi = WindowDpi(m_pPluginWindow->m_hWnd);
+    if (dpi == m_uPaneDpi)
+        return;
+    m_uPaneDpi = dpi;
+    MoveButton(m_hwndReply, ReplyPlace(dpi));
+    MoveButton(m_hwndPrint, PrintPlace(dpi));
+    GiveReplyFaces();
 }
 
 HRESULT STDMETHODCALLTYPE CDravlinPlugin::Destroy()

@@ -24,6 +24,14 @@ LRESULT CPluginWindow::OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&)
     return 1;
 }
 
+LRESULT CPluginWindow::OnDpiMayHaveChanged(UINT, WPARAM, LPARAM, BOOL& bHandled)
+{
+    if (m_pPlugin)
+        m_pPlugin->FollowPaneDpi();
+    bHandled = FALSE;
+    return 0;
+}
+
 namespace {
 
 // A command may show a modal message box, whose loop lets the player release the plug-in and

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the two faces of the Reply button: bitmap112.bmp (normal, gray and
-silver) and bitmap111.bmp (hot, blue). 150 x 108, 24 bits per pixel, bottom-up,
-uncompressed. Standard library only; run it from anywhere."""
+"""Draws the two faces of the Reply button, normal (gray and silver) and hot
+(blue), at each display scale the plug-in ships: 100 % (bitmap112.bmp and
+bitmap111.bmp, 150 x 108), 150 % (bitmap114.bmp and bitmap113.bmp, 225 x 162)
+and 200 % (bitmap116.bmp and bitmap115.bmp, 300 x 216). Each size is drawn
+afresh from the same shapes; the pixel caption is drawn with square cells of a
+whole number of pixels. 24 bits per pixel, bottom-up, uncompressed. Standard
+library only; run it from anywhere."""
 import math
 import os
 import struct
@@ -29,30 +33,39 @@ GLYPHS = {
     'y': [".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####", "....#", ".###."],
 }
 TEXT_SCALE = 2
-CAPTION = [("Reply with", 8), ("Vistrel", 31)]  # text and top row
+CAPTION = [("Reply with", 8), ("Vistrel", 31)]  # text and top row at 100 %
 
-THEMES = {
-    'bitmap112.bmp': {'top': (200, 202, 210), 'bottom': (112, 114, 124), 'border': (84, 86, 94),
-                      'shadow': (60, 62, 70)},
-    'bitmap111.bmp': {'top': (132, 182, 248), 'bottom': (26, 78, 176), 'border': (16, 46, 118),
-                      'shadow': (10, 30, 86)},
-}
+NORMAL = {'top': (200, 202, 210), 'bottom': (112, 114, 124), 'border': (84, 86, 94), 'shadow': (60, 62, 70)}
+HOT = {'top': (132, 182, 248), 'bottom': (26, 78, 176), 'border': (16, 46, 118), 'shadow': (10, 30, 86)}
+
+# Scale, then the file of each face; the resource ids follow the names (resource.h).
+FACES = [
+    (1, [('bitmap112.bmp', NORMAL), ('bitmap111.bmp', HOT)]),
+    (1.5, [('bitmap114.bmp', NORMAL), ('bitmap113.bmp', HOT)]),
+    (2, [('bitmap116.bmp', NORMAL), ('bitmap115.bmp', HOT)]),
+]
 
 
-def text_mask():
+def scaled(v, scale):
+    return int(math.floor(v * scale + 0.5))
+
+
+def text_mask(scale, width):
     """Set of (x, y) pixels covered by the caption, centred per line."""
+    cell = scaled(TEXT_SCALE, scale)
     pixels = set()
     for text, top in CAPTION:
-        advance = 6 * TEXT_SCALE
-        left = (WIDTH - (len(text) * advance - TEXT_SCALE)) // 2
+        top = scaled(top, scale)
+        advance = 6 * cell
+        left = (width - (len(text) * advance - cell)) // 2
         for i, ch in enumerate(text):
             for row, bits in enumerate(GLYPHS[ch]):
                 for col, bit in enumerate(bits):
                     if bit != '#':
                         continue
-                    for dy in range(TEXT_SCALE):
-                        for dx in range(TEXT_SCALE):
-                            pixels.add((left + i * advance + col * TEXT_SCALE + dx, top + row * TEXT_SCALE + dy))
+                    for dy in range(cell):
+                        for dx in range(cell):
+                            pixels.add((left + i * advance + col * cell + dx, top + row * cell + dy))
     return pixels
 
 
@@ -102,13 +115,16 @@ def scene_colour(x, y, theme):
     return lerp(theme['top'], theme['bottom'], y / HEIGHT)
 
 
-def render(theme):
-    caption = text_mask()
-    shadow = {(x + 1, y + 1) for (x, y) in caption}
+def render(theme, scale):
+    """The face at scale times the 100 % size; the shapes are sampled in 100 % units."""
+    width, height = scaled(WIDTH, scale), scaled(HEIGHT, scale)
+    caption = text_mask(scale, width)
+    offset = scaled(1, scale)
+    shadow = {(x + offset, y + offset) for (x, y) in caption}
     rows = []
-    for py in range(HEIGHT):
+    for py in range(height):
         row = []
-        for px in range(WIDTH):
+        for px in range(width):
             if (px, py) in caption:
                 row.append(WHITE)
                 continue
@@ -118,7 +134,8 @@ def render(theme):
             acc = [0.0, 0.0, 0.0]
             for sy in range(SUPERSAMPLE):
                 for sx in range(SUPERSAMPLE):
-                    c = scene_colour(px + (sx + 0.5) / SUPERSAMPLE, py + (sy + 0.5) / SUPERSAMPLE, theme)
+                    c = scene_colour((px + (sx + 0.5) / SUPERSAMPLE) / scale,
+                                     (py + (sy + 0.5) / SUPERSAMPLE) / scale, theme)
                     for i in range(3):
                         acc[i] += c[i]
             n = SUPERSAMPLE * SUPERSAMPLE
@@ -128,7 +145,8 @@ def render(theme):
 
 
 def write_bmp(path, rows):
-    stride = (WIDTH * 3 + 3) & ~3
+    width, height = len(rows[0]), len(rows)
+    stride = (width * 3 + 3) & ~3
     image = bytearray()
     for row in reversed(rows):  # bottom-up
         line = bytearray()
@@ -138,15 +156,16 @@ def write_bmp(path, rows):
         image += line
     header_size = 14 + 40
     file_header = struct.pack('<2sIHHI', b'BM', header_size + len(image), 0, 0, header_size)
-    info_header = struct.pack('<IiiHHIIiiII', 40, WIDTH, HEIGHT, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    info_header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
     with open(path, 'wb') as f:
         f.write(file_header + info_header + image)
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    for name, theme in THEMES.items():
-        write_bmp(os.path.join(here, name), render(theme))
+    for scale, faces in FACES:
+        for name, theme in faces:
+            write_bmp(os.path.join(here, name), render(theme, scale))
 
 
 if __name__ == '__main__':

@@ -4,7 +4,7 @@
 #
 #   dravlin_ship(target DESCRIPTION "..." PRODUCT "...")
 #       gives the target a version resource (its product from the release manifest); after each
-#       link it splits the debug information off (the target's folder compiles with -g) into
+#       link it splits the debug information off (the target and its layers link dravlin_debug_info) into
 #       ${DRAVLIN_SYMBOLS_DIR}/<file>.debug, leaving the target file stripped as it ships with a
 #       .gnu_debuglink to it, and makes the shipped copy, signed when the build signs, in the tree's
 #       stage (${DRAVLIN_STAGE_DIR}, laid out as dist/). `cmake --install` puts the release into
@@ -30,17 +30,6 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
 endif()
 set(DRAVLIN_STAGE_DIR ${CMAKE_BINARY_DIR}/shipped)
 set(DRAVLIN_SYMBOLS_DIR ${DRAVLIN_STAGE_DIR}/${DRAVLIN_TREE_FOLDER}symbols)
-if(DRAVLIN_TREE_BITS EQUAL 64 AND DRAVLIN_X86_BUILD_DIR)
-    if(NOT EXISTS ${DRAVLIN_X86_BUILD_DIR}/dravlin-release.cmake)
-        message(FATAL_ERROR "${DRAVLIN_X86_BUILD_DIR} is not a configured x86 tree; configure and build it first")
-    endif()
-    include(${DRAVLIN_X86_BUILD_DIR}/dravlin-release.cmake)
-endif()
-# What the x64 tree, which builds the setup program and checks the whole release, reads of this one.
-if(DRAVLIN_TREE_BITS EQUAL 32)
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dravlin-release.cmake
-         CONTENT "set(DRAVLIN_X86_STAGE_DIR \"${DRAVLIN_STAGE_DIR}\")\n")
-endif()
 
 # The PE time stamp and the packed files' times: SOURCE_DATE_EPOCH when given, else the commit's
 # time; a tree outside git without either gets no time stamp at all.
@@ -63,13 +52,9 @@ endif()
 set(DRAVLIN_EPOCH_STAMP ${CMAKE_BINARY_DIR}/release-epoch.txt)
 file(CONFIGURE OUTPUT ${DRAVLIN_EPOCH_STAMP} CONTENT "${DRAVLIN_SOURCE_DATE_EPOCH}\n")
 
-# No build path in any object: the sources and the build tree appear under fixed names.
-add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/dravlin -ffile-prefix-map=${CMAKE_BINARY_DIR}=/dravlin-build)
 # ld, and objcopy when it splits the debug information off, take the PE time stamp from
 # SOURCE_DATE_EPOCH in their environment; 0 stands for none.
 set(DRAVLIN_PE_TIME_ENV ${CMAKE_SOURCE_DIR}/scripts/with-epoch.sh ${DRAVLIN_EPOCH_STAMP})
-set(CMAKE_C_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
-set(CMAKE_CXX_LINKER_LAUNCHER ${DRAVLIN_PE_TIME_ENV})
 
 # Signing: SIGN_CERT (PEM, the certificate and its chain) and SIGN_KEY (PEM private key) in the
 # environment of the configure step, optionally SIGN_TIMESTAMP_URL; SIGN_PASS is read from the
@@ -153,6 +138,9 @@ function(dravlin_ship target)
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
     configure_file(${DRAVLIN_RELEASE_DIR}/version.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
+    target_link_libraries(${target} PRIVATE dravlin_debug_info)
+    set_target_properties(${target} PROPERTIES C_LINKER_LAUNCHER "${DRAVLIN_PE_TIME_ENV}"
+                                               CXX_LINKER_LAUNCHER "${DRAVLIN_PE_TIME_ENV}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DRAVLIN_EPOCH_STAMP})
 
     set(symbols ${DRAVLIN_SYMBOLS_DIR}/${file_name}.debug)

@@ -31,7 +31,8 @@ bool ParseSeconds(const std::wstring& text, double& seconds)
 const char* HostUsage()
 {
     return "usage: PlayerHost [--wine-core [--keep-pane]] [--script FILE] [--pane-size WxH]\n"
-           "                  [--duration SECONDS] [--topmost] [MEDIA-FILE...]\n"
+           "                  [--duration SECONDS] [--topmost] [--dpi-awareness unaware|system|per-monitor-v2]\n"
+           "                  [MEDIA-FILE...]\n"
            "  Loads the registered settings-area UI plug-ins and plays the files as a playlist.\n"
            "  --wine-core      hand the plug-ins Wine's player core (no events; panes re-created on each change)\n"
            "  --keep-pane      with --wine-core: keep the panes across item changes\n"
@@ -39,6 +40,8 @@ const char* HostUsage()
            "  --pane-size WxH  size of each pane area (default: the plug-in's DefaultWidth/DefaultHeight)\n"
            "  --duration S     duration of every item of the own core (default 120)\n"
            "  --topmost        keep the window above others\n"
+           "  --dpi-awareness A unaware, system or per-monitor-v2 (default: as the program starts, unaware);\n"
+           "                   an aware host sizes its pane areas by its DPI\n"
            "exit status: 0 all done, 1 a script step failed, 2 bad command line, 3 the host could not start\n";
 }
 
@@ -67,6 +70,10 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::wstring>& args)
             const auto* v = needValue(i, L"--pane-size");
             if (v && !ParseSize(*v, result.options.paneWidth, result.options.paneHeight))
                 result.error = "--pane-size takes WIDTHxHEIGHT, e.g. 240x140";
+        } else if (a == L"--dpi-awareness") {
+            const auto* v = needValue(i, L"--dpi-awareness");
+            if (v && !ParseDpiAwareness(*v, result.options.dpiAwareness))
+                result.error = "--dpi-awareness takes unaware, system or per-monitor-v2";
         } else if (a == L"--duration") {
             const auto* v = needValue(i, L"--duration");
             if (v && !ParseSeconds(*v, result.options.durationSeconds))

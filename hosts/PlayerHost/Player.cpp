@@ -189,6 +189,15 @@ LRESULT Player::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (reinterpret_cast<HWND>(lParam) == m_slider)
             SetPosition(static_cast<double>(SendMessageW(m_slider, TBM_GETPOS, 0, 0)));
         return 0;
+    case WM_DPICHANGED:
+    {
+        // A per-monitor host moved to a screen of another DPI takes the size the system proposes;
+        // the system then tells the panes (WM_DPICHANGED_AFTERPARENT).
+        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                     proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_CLOSE:
         // Only a person closes the window; a Shutdown by the program leaves the thread's loop alone.
         UnloadPlugins();
@@ -269,8 +278,10 @@ void Player::LoadPlugins()
 HRESULT Player::OpenPane(LoadedPlugin& plugin)
 {
     PluginSlot& slot = *plugin.slot;
-    int width = m_options.paneWidth > 0 ? m_options.paneWidth : slot.DefaultWidth();
-    int height = m_options.paneHeight > 0 ? m_options.paneHeight : slot.DefaultHeight();
+    // The sizes are those of a 96-DPI screen; an aware host gives its panes their pixels at its DPI.
+    const UINT dpi = HostDpi(m_window.Get(), m_options.dpiAwareness);
+    int width = MulDiv(m_options.paneWidth > 0 ? m_options.paneWidth : slot.DefaultWidth(), dpi, 96);
+    int height = MulDiv(m_options.paneHeight > 0 ? m_options.paneHeight : slot.DefaultHeight(), dpi, 96);
     if (!plugin.area.Get()) {
         HWND area = CreateWindowExW(0, kAreaClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, kPanesTop, width,
                                     height, m_window.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The player stand-in: a top-level window with transport controls, a core, and one pane area
 // per settings-area UI plug-in found in the registry.
+#include "DpiAwareness.h"
 #include "PlayerCore.h"
 #include "PluginSlot.h"
 
@@ -22,6 +23,7 @@ struct HostOptions
     int paneWidth = 0; // 0: the plug-in's DefaultWidth / DefaultHeight
     int paneHeight = 0;
     double durationSeconds = 120.0;
+    HostDpiAwareness dpiAwareness = HostDpiAwareness::Default;
 };
 
 struct LoadedPlugin

@@ -50,6 +50,11 @@ int Run()
         commandLine.options.topmost = true;
         commandLine.options.answerMessageBoxes = true;
     }
+    if (!ApplyDpiAwareness(commandLine.options.dpiAwareness)) {
+        HostLog("the system refused DPI awareness %s (error %lu)", DpiAwarenessName(commandLine.options.dpiAwareness),
+                GetLastError());
+        return 3;
+    }
     CComApartment apartment;
     if (FAILED(apartment.Result())) {
         HostLog("CoInitializeEx failed: %s", HresultText(apartment.Result()).c_str());

@@ -39,7 +39,7 @@ if [ "$before" != "$after" ]; then
     diff <(echo "$before") <(echo "$after") | head -20
 fi
 [ -e "$HOME/.wine" ] && fail "$HOME/.wine was made"
-for made in "$BUILD_DIR/demo-prefix/system.reg" "$BUILD_DIR/x64/demo-prefix/system.reg"; do
+for made in "$BUILD_DIR/x86/demo-prefix/system.reg" "$BUILD_DIR/x64/demo-prefix/system.reg"; do
     [ -f "$made" ] || fail "no prefix made at ${made%/system.reg}"
 done
 rm -rf "$work/build"

@@ -134,6 +134,13 @@ DRAWITEMSTRUCT ButtonWindows::Paint(const Canvas& canvas, UINT itemState) const
 
 DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas& canvas, UINT itemState) const
 {
+    RECT client;
+    GetClientRect(button, &client);
+    return PaintItem(m_parent.Get(), button, canvas, itemState, client);
+}
+
+DRAWITEMSTRUCT PaintItem(HWND parent, HWND button, const Canvas& canvas, UINT itemState, const RECT& rcItem)
+{
     DRAWITEMSTRUCT dis = {};
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = GetDlgCtrlID(button);
@@ -141,12 +148,21 @@ DRAWITEMSTRUCT ButtonWindows::PaintButton(HWND button, const Canvas& canvas, UIN
     dis.itemState = itemState;
     dis.hwndItem = button;
     dis.hDC = canvas.dc();
-    RECT client;
-    GetClientRect(button, &client);
-    dis.rcItem = client;
-    SendMessageA(m_parent.Get(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    dis.rcItem = rcItem;
+    SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     GdiFlush();
     return dis;
+}
+
+void MoveMouseTo(POINT pt)
+{
+    SetCursorPos(pt.x, pt.y);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = (pt.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (pt.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &input, sizeof(input));
 }
 
 // Writes the pixels, row by row from the top, into a bitmap that is not selected into any DC.

@@ -61,6 +61,11 @@ private:
     int m_height;
 };
 
+// Sends WM_DRAWITEM for an owner-drawn button to its parent, to paint into the canvas.
+DRAWITEMSTRUCT PaintItem(HWND parent, HWND button, const Canvas& canvas, UINT itemState, const RECT& rcItem);
+// The real pointer to a screen position, as a person's mouse moves it (SetCursorPos, SendInput).
+void MoveMouseTo(POINT pt);
+
 LRESULT CALLBACK TestParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_COMMAND messages seen by TestParentProc: (notification code, control id).
 std::vector<std::pair<WORD, WORD>>& ParentCommands();

@@ -145,6 +145,40 @@ TEST(ClassicPaint, CaptionIsInTheButtonTextColoursDisabledInGrayText)
     EXPECT_EQ(CountInside(hotDisabled, gray), 0) << "hot comes before disabled for the face";
 }
 
+// GetSysColor(COLOR_GRAYTEXT) answers 0 where the display has no solid gray; every other colour
+// is the scheme's.
+using GetSysColorFn = DWORD(WINAPI*)(int);
+GetSysColorFn g_pfnGetSysColor = nullptr;
+int g_nGrayTextAsked = 0;
+DWORD WINAPI GetSysColorWithoutSolidGray(int index)
+{
+    if (index != COLOR_GRAYTEXT)
+        return g_pfnGetSysColor(index);
+    ++g_nGrayTextAsked;
+    return 0;
+}
+
+TEST(ClassicPaint, DisabledCaptionIsEmbossedWhereTheDisplayHasNoSolidGray)
+{
+    const COLORREF highlight = GetSysColor(COLOR_3DHILIGHT), shadow = GetSysColor(COLOR_3DSHADOW);
+    ASSERT_NE(highlight, GetSysColor(COLOR_BTNFACE));
+    ASSERT_NE(shadow, GetSysColor(COLOR_BTNFACE));
+    CImportPatch patch(GetModuleHandleA(nullptr), "GetSysColor", reinterpret_cast<void*>(GetSysColorWithoutSolidGray));
+    ASSERT_TRUE(patch.Applied());
+    g_pfnGetSysColor = reinterpret_cast<GetSysColorFn>(patch.Original());
+    g_nGrayTextAsked = 0;
+
+    ButtonWindows windows(120, 40, "MMMM");
+    ASSERT_TRUE(SubclassImageButton(windows.button()));
+    Canvas disabled(120, 40, backdrop);
+    windows.Paint(disabled, ODS_DISABLED);
+
+    ASSERT_GT(g_nGrayTextAsked, 0) << "the paint did not ask for COLOR_GRAYTEXT through the patched import";
+    EXPECT_EQ(CountInside(disabled, RGB(0, 0, 0)), 0) << "the caption is drawn in the 0 that stands for no gray";
+    EXPECT_GT(CountInside(disabled, highlight), 10) << "no embossed highlight " << Describe(highlight);
+    EXPECT_GT(CountInside(disabled, shadow), 10) << "no embossed shadow " << Describe(shadow);
+}
+
 struct ImageCase
 {
     const char* name;

@@ -39,19 +39,7 @@ protected:
         host.Reset();
     }
 
-    DRAWITEMSTRUCT PaintReply(const Canvas& canvas)
-    {
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_BUTTON;
-        dis.CtlID = kReplyId;
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.hwndItem = reply;
-        dis.hDC = canvas.dc();
-        dis.rcItem = RECT{0, 0, 150, 108};
-        SendMessageA(pane, WM_DRAWITEM, kReplyId, reinterpret_cast<LPARAM>(&dis));
-        GdiFlush();
-        return dis;
-    }
+    DRAWITEMSTRUCT PaintReply(const Canvas& canvas) { return PaintItem(pane, reply, canvas, 0, RECT{0, 0, 150, 108}); }
 
     // The 150 x 108 face fills the button; with the caption limit the image stands one pixel right.
     ::testing::AssertionResult ShowsBitmap(const Canvas& canvas, int id)
@@ -97,24 +85,14 @@ TEST_F(PluginReply, ShowsBitmap112AndBitmap111WhileHot)
     ShowWindow(reply, SW_SHOW);
     RECT rc;
     GetWindowRect(pane, &rc);
-    POINT over = {rc.left + 50, rc.top + 50};
-    SetCursorPos(over.x, over.y);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    input.mi.dx = (over.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
-    input.mi.dy = (over.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
-    SendInput(1, &input, sizeof(input));
+    MoveMouseTo(POINT{rc.left + 50, rc.top + 50});
     ASSERT_TRUE(PumpUntil(2000, [&] { return GetCapture() == reply; })) << "the mouse over Reply did not capture it";
 
     Canvas hot(150, 108, RGB(255, 0, 255));
     PaintReply(hot);
     EXPECT_TRUE(ShowsBitmap(hot, 111));
 
-    SetCursorPos(rc.right + 300, rc.bottom + 300);
-    input.mi.dx = ((rc.right + 300) * 65536) / GetSystemMetrics(SM_CXSCREEN);
-    input.mi.dy = ((rc.bottom + 300) * 65536) / GetSystemMetrics(SM_CYSCREEN);
-    SendInput(1, &input, sizeof(input));
+    MoveMouseTo(POINT{rc.right + 300, rc.bottom + 300});
     ASSERT_TRUE(PumpUntil(2000, [&] { return GetCapture() == nullptr; })) << "leaving Reply kept the capture";
     Canvas left(150, 108, RGB(255, 0, 255));
     PaintReply(left);

@@ -19,7 +19,7 @@ unset SIGN_CERT SIGN_KEY SIGN_PASS SIGN_TIMESTAMP_URL
 cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/$(basename "$toolchain")" \
     -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$work/dist" -DDRAVLIN_TESTS=OFF >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log"; exit 1; }
-cmake --build "$work/build" -j4 "${targets[@]}" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
+cmake --build "$work/build" "${targets[@]}" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
 
 rc=0
 compare() {

@@ -2,11 +2,22 @@
 
 #include "WinePath.h"
 
+#include <cstdlib>
 #include <tlhelp32.h>
 
-std::wstring Partner64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/Sentrik/partner/SentrikPartner.exe"); }
-std::wstring Sentrik64DllPath() { return WinePath(SENTRIK_X64_BUILD_DIR "/Sentrik/Sentrik.dll"); }
-std::wstring WindowDriver64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/support/windowdriver/windowdriver.exe"); }
+namespace {
+// The x64 tree's programs, named by the x86-on-64 suite's wine-run from that tree's exports.
+std::wstring X64Program(const char* pszVariable)
+{
+    const char* pszPath = getenv(pszVariable);
+    return pszPath && *pszPath ? WinePath(pszPath) : std::wstring();
+}
+} // namespace
+
+std::wstring Partner64Path() { return X64Program("DRAVLIN_X64_SENTRIK_PARTNER"); }
+std::wstring Sentrik64DllPath() { return X64Program("DRAVLIN_X64_SENTRIK_DLL"); }
+std::wstring WindowDriver64Path() { return X64Program("DRAVLIN_X64_WINDOWDRIVER"); }
+std::wstring SentrikMonitor64Path() { return X64Program("DRAVLIN_X64_SENTRIK_MONITOR"); }
 std::wstring SentrikMonitor32Path() { return WinePath(SENTRIKMONITOR_EXE); }
 
 CPartnerFolder::~CPartnerFolder()

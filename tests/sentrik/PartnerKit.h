@@ -11,6 +11,7 @@
 std::wstring Partner64Path();
 std::wstring Sentrik64DllPath();
 std::wstring WindowDriver64Path();
+std::wstring SentrikMonitor64Path();
 std::wstring SentrikMonitor32Path();
 
 // A folder of its own holding the 32-bit Sentrik.dll and, when asked for, x64\SentrikPartner.exe

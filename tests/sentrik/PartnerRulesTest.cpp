@@ -24,8 +24,6 @@ const DWORD kSettleMs = 500;
 // under load, and still well below the 2 s that a slow watch would take.
 const DWORD kPromptEndMs = 1000;
 
-std::wstring SentrikMonitor64Path() { return WinePath(SENTRIK_X64_BUILD_DIR "/hosts/SentrikMonitor/SentrikMonitor.exe"); }
-
 std::wstring EnvironmentValue(const wchar_t* wszName)
 {
     wchar_t wsz[MAX_PATH] = {};

@@ -1,30 +1,27 @@
 #!/usr/bin/env bash
 # clang-tidy over the production sources (DravlinPlugin/, Sentrik/) with the mingw target and the
-# compile commands of the x86 tree, and of the x64 tree for what only it builds (the partner):
-#   clang-tidy.sh SOURCE_DIR X86_BUILD_DIR [X64_BUILD_DIR]
+# compile commands of a tree, leaving out the files that another tree's compile commands name (the
+# x64 tree lints what only it builds, the partner, beside the x86 tree's run):
+#   clang-tidy.sh SOURCE_DIR BUILD_DIR [OTHER_COMPILE_COMMANDS]
 # Any finding fails. A finding that is not a fault is suppressed on its line (NOLINT(check)) with
 # its reason; no family is switched off.
 set -euo pipefail
-src=$1 x86=$2 x64=${3:-}
+src=$1 tree=$2 other=${3:-}
 checks='-*,bugprone-*,cert-*,clang-analyzer-*,performance-*'
 list="$(mktemp)"
 trap 'rm -f "$list"' EXIT
-python3 - "$src" "$x86" "$x64" >"$list" <<'PY'
+python3 - "$src" "$tree" "$other" >"$list" <<'PY'
 import json, os, sys
-src, trees = os.path.realpath(sys.argv[1]), [t for t in sys.argv[2:] if t]
-seen = set()
-for tree in trees:
-    path = os.path.join(tree, "compile_commands.json")
-    if not os.path.exists(path):
-        continue
-    for entry in json.load(open(path)):
-        f = os.path.realpath(entry["file"])
-        rel = os.path.relpath(f, src)
-        if rel.split(os.sep)[0] in ("DravlinPlugin", "Sentrik") and f.endswith(".cpp") and f not in seen:
-            seen.add(f)
-            print(tree + "\t" + f)
+src, tree, other = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3]
+seen = set(os.path.realpath(e["file"]) for e in json.load(open(other))) if other else set()
+for entry in json.load(open(os.path.join(tree, "compile_commands.json"))):
+    f = os.path.realpath(entry["file"])
+    rel = os.path.relpath(f, src)
+    if rel.split(os.sep)[0] in ("DravlinPlugin", "Sentrik") and f.endswith(".cpp") and f not in seen:
+        seen.add(f)
+        print(tree + "\t" + f)
 PY
-[ -s "$list" ] || { echo "no compile commands of DravlinPlugin/ or Sentrik/ in $x86 $x64" >&2; exit 1; }
+[ -s "$list" ] || { echo "no compile commands of DravlinPlugin/ or Sentrik/ in $tree${other:+ beside $other}" >&2; exit 1; }
 gcc_include() { # the C++ headers of a mingw g++
     "$1" -x c++ -E -v - </dev/null 2>&1 | sed -n '/<...> search starts/,/End of search/p' | grep '^ /' | grep 'c++'
 }
