@@ -20,6 +20,13 @@ std::wstring WindowDriver64Path() { return X64Program("DRAVLIN_X64_WINDOWDRIVER"
 std::wstring SentrikMonitor64Path() { return X64Program("DRAVLIN_X64_SENTRIK_MONITOR"); }
 std::wstring SentrikMonitor32Path() { return WinePath(SENTRIKMONITOR_EXE); }
 
+std::wstring EnvironmentFolder(const wchar_t* wszName)
+{
+    wchar_t wsz[MAX_PATH] = {};
+    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
+    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
+}
+
 CPartnerFolder::~CPartnerFolder()
 {
     for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)

@@ -24,13 +24,6 @@ const DWORD kSettleMs = 500;
 // under load, and still well below the 2 s that a slow watch would take.
 const DWORD kPromptEndMs = 1000;
 
-std::wstring EnvironmentValue(const wchar_t* wszName)
-{
-    wchar_t wsz[MAX_PATH] = {};
-    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
-    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
-}
-
 std::wstring Hex32(const volatile void* pv)
 {
     wchar_t wsz[16];
@@ -147,8 +140,8 @@ protected:
 // program folders and whatever case the host's path of the library has: file names ignore case.
 TEST_P(PartnerFolderShape, StartsThePartnerFromTheTwinFolder)
 {
-    const std::wstring wsz86 = EnvironmentValue(L"ProgramFiles(x86)");
-    const std::wstring wsz64 = EnvironmentValue(L"ProgramW6432");
+    const std::wstring wsz86 = EnvironmentFolder(L"ProgramFiles(x86)");
+    const std::wstring wsz64 = EnvironmentFolder(L"ProgramW6432");
     ASSERT_FALSE(wsz86.empty() || wsz64.empty()) << "no 64-bit program folders";
     const std::wstring wszName = L"\\SentrikPartnerRules " + std::to_wstring(GetCurrentProcessId());
     std::string szError;
@@ -163,8 +156,8 @@ TEST_P(PartnerFolderShape, StartsThePartnerFromTheTwinFolder)
     ASSERT_NE(nullptr, m_library.SetCBTHook(m_listener.Window()));
     std::vector<PARTNERPROCESS> partners = WaitForPartnersOf(GetCurrentProcessId(), 1, kStartTimeoutMs);
     ASSERT_EQ(1u, partners.size()) << "no partner started for " << Utf8(wszDll) << " with ProgramFiles(x86)="
-                                   << Utf8(EnvironmentValue(L"ProgramFiles(x86)"))
-                                   << " ProgramW6432=" << Utf8(EnvironmentValue(L"ProgramW6432"));
+                                   << Utf8(EnvironmentFolder(L"ProgramFiles(x86)"))
+                                   << " ProgramW6432=" << Utf8(EnvironmentFolder(L"ProgramW6432"));
     const std::wstring wszExpected = wsz64 + wszName + L"\\SentrikPartner.exe";
     EXPECT_EQ(0, lstrcmpiW(wszExpected.c_str(), partners[0].wszImage.c_str()))
         << "expected " << Utf8(wszExpected) << ", started " << Utf8(partners[0].wszImage);

@@ -20,13 +20,6 @@ const DWORD kPartnerStartTimeoutMs = 10000;
 // Long enough for a partner that should not have been started to show up.
 const DWORD kNoPartnerSettleMs = 500;
 
-std::wstring EnvironmentFolder(const wchar_t* wszName)
-{
-    wchar_t wsz[MAX_PATH] = {};
-    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
-    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
-}
-
 class SentrikPartner : public ::testing::Test
 {
 protected:
