@@ -28,6 +28,6 @@ part() {
 }
 part demo-plugin 32 "$DEMO_PREFIX"
 part demo-plugin 64 "$DEMO_PREFIX64"
-part demo-dpi 32 "$BUILD_DIR/demo-prefix-dpi"
+part demo-dpi 32 "$X86_BUILD_DIR/demo-prefix-dpi"
 part demo-sentrik 32 "$DEMO_PREFIX"
 exit $rc

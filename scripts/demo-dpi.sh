@@ -2,12 +2,13 @@
 # The pane at 96 and at 192 DPI: the player stand-in, per-monitor DPI aware, shows "Reply" for a
 # marked file in a prefix whose screen is set to each DPI (LogPixels, read by Wine when a process
 # starts, so the prefix's server is ended after each change). Screenshots of both in
-# $BUILD_DIR/demo-dpi/ (docs/pane-96dpi.png and docs/pane-192dpi.png are from this part).
+# the tree's demo-dpi/ (docs/pane-96dpi.png and docs/pane-192dpi.png are from this part).
 # Run by demo.sh inside a virtual X server, in the demo DPI prefix it names; does not build.
 #   demo-dpi.sh 32|64
 set -uo pipefail
 BITS=${1:?demo-dpi: name the bitness, 32 or 64}
 source "$(dirname "$0")/env.sh"
+BUILD_DIR="$X86_BUILD_DIR"
 [ "$BITS" = 64 ] && BUILD_DIR="$X64_BUILD_DIR"
 source "$(dirname "$0")/demo-steps.sh"
 demo_dist_dir

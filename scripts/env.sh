@@ -27,10 +27,15 @@ dravlin_install() {
     local need=0
     for tool in i686-w64-mingw32-g++-posix i686-w64-mingw32-windres x86_64-w64-mingw32-g++-posix \
         x86_64-w64-mingw32-windres wine xvfb-run Xvfb xauth cmake makensis xwd convert python3 \
-        clang lld-link llvm-dlltool osslsigncode openssl gdb clang-tidy cppcheck; do
+        clang lld-link llvm-dlltool osslsigncode openssl clang-tidy cppcheck; do
         command -v "$tool" >/dev/null 2>&1 || need=1
     done
     dpkg -s googletest >/dev/null 2>&1 || need=1
+    # The cross compiler: clang and lld of this LLVM (cmake/mingw-clang.cmake names the same), with
+    # mingw-w64's headers and gcc's runtime from the packages above.
+    for tool in clang clang++ ld.lld llvm-pdbutil llvm-symbolizer llvm-ar; do
+        [ -x "/usr/lib/llvm-19/bin/$tool" ] || need=1
+    done
     # The sanitizer and libFuzzer runtimes of the native fuzz build.
     dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need=1
     dpkg -s wine32:i386 >/dev/null 2>&1 || need=1
@@ -43,7 +48,8 @@ dravlin_install() {
         g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
         g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         wine wine32:i386 wine64 xvfb xauth googletest cmake make x11-apps imagemagick nsis python3 \
-        clang lld llvm libclang-rt-14-dev clang-tidy cppcheck osslsigncode openssl gdb >/dev/null
+        clang lld llvm libclang-rt-14-dev clang-tidy cppcheck osslsigncode openssl \
+        clang-19 lld-19 llvm-19 >/dev/null
     # The downloaded packages are not needed once installed; the prefixes and builds need the room.
     dravlin_sudo apt-get clean
 }

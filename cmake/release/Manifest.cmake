@@ -3,7 +3,8 @@
 # none) and its install() component. The install rules, the setup program's file lists, SHA256SUMS
 # and the release tests' lists all come from here, so a new shipped file is one line.
 #   FROM  shipped:<target>   the target's shipped copy (signed when the build signs)
-#         symbols:<target>   its debug information
+#         symbols:<target>   a folder of the symbol store (Symbols.cmake) that holds the target's
+#                            PDB, or its shipped copy, under the keys that change with each build
 #         implib:<target>    its mingw-w64 import library (installed with its export set)
 #         export:<target>    the target's export set, SentrikTargets-<arch>.cmake ...
 #         export-part:<target> ... and the file the same install(EXPORT) writes beside it
@@ -36,11 +37,16 @@ set(DRAVLIN_MANIFEST
     "sdk/bin/x64/SentrikPartner.exe|64|shipped:SentrikPartner||sdk"
     "sdk/samples/host/CMakeLists.txt|32|source:Sentrik/sdk/samples/host/CMakeLists.txt||sdk"
     "sdk/samples/host/SampleHost.c|32|source:Sentrik/sdk/samples/host/SampleHost.c||sdk"
-    "symbols/DravlinPlugin.dll.debug|32|symbols:DravlinPlugin||symbols"
-    "symbols/Sentrik.dll.debug|32|symbols:Sentrik||symbols"
-    "x64/symbols/DravlinPlugin.dll.debug|64|symbols:DravlinPlugin||symbols"
-    "x64/symbols/Sentrik.dll.debug|64|symbols:Sentrik||symbols"
-    "x64/symbols/SentrikPartner.exe.debug|64|symbols:SentrikPartner||symbols")
+    "symbols/DravlinPlugin.pdb|32|symbols:DravlinPlugin||symbols"
+    "symbols/DravlinPlugin.dll|32|symbols:DravlinPlugin||symbols"
+    "symbols/Sentrik.pdb|32|symbols:Sentrik||symbols"
+    "symbols/Sentrik.dll|32|symbols:Sentrik||symbols"
+    "x64/symbols/DravlinPlugin.pdb|64|symbols:DravlinPlugin||symbols"
+    "x64/symbols/DravlinPlugin.dll|64|symbols:DravlinPlugin||symbols"
+    "x64/symbols/Sentrik.pdb|64|symbols:Sentrik||symbols"
+    "x64/symbols/Sentrik.dll|64|symbols:Sentrik||symbols"
+    "x64/symbols/SentrikPartner.pdb|64|symbols:SentrikPartner||symbols"
+    "x64/symbols/SentrikPartner.exe|64|symbols:SentrikPartner||symbols")
 
 # dravlin_manifest(OUT [BITS 32|64] [COMPONENT c] [KIND k] [TARGET t]): the entries that match, as
 # the list of their paths; each path's fields are then read with dravlin_manifest_entry.

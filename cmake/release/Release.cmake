@@ -1,14 +1,13 @@
 # What every shipped binary shares: the one version (project(... VERSION)), the names in its
-# version resource, the bytes that do not depend on where or when it was built, the debug
-# information split off beside it and, when a certificate is given, its signature.
+# version resource, the bytes that do not depend on where or when it was built, its PDB in the
+# release's symbol store and, when a certificate is given, its signature.
 #
 #   dravlin_ship(target DESCRIPTION "..." PRODUCT "...")
-#       gives the target a version resource (its product from the release manifest); after each
-#       link it splits the debug information off (the target and its layers link dravlin_debug_info) into
-#       ${DRAVLIN_SYMBOLS_DIR}/<file>.debug, leaving the target file stripped as it ships with a
-#       .gnu_debuglink to it, and makes the shipped copy, signed when the build signs, in the tree's
-#       stage (${DRAVLIN_STAGE_DIR}, laid out as dist/). `cmake --install` puts the release into
-#       DIST_DIR from there (Install.cmake).
+#       gives the target a version resource (its product from the release manifest) and a PDB
+#       (the target and its layers link dravlin_debug_info, see Symbols.cmake), and makes the
+#       shipped copy, signed when the build signs, in the tree's stage (${DRAVLIN_STAGE_DIR}, laid
+#       out as dist/), and that copy and the PDB in the stage's symbol store ${DRAVLIN_SYMBOLS_DIR}.
+#       `cmake --install` puts the release into DIST_DIR from there (Install.cmake).
 set(DRAVLIN_VERSION ${PROJECT_VERSION})
 set(DRAVLIN_COMPANY "Orbanek")
 set(DRAVLIN_COPYRIGHT "Copyright (C) 2026 Orbanek")
@@ -52,9 +51,9 @@ endif()
 set(DRAVLIN_EPOCH_STAMP ${CMAKE_BINARY_DIR}/release-epoch.txt)
 file(CONFIGURE OUTPUT ${DRAVLIN_EPOCH_STAMP} CONTENT "${DRAVLIN_SOURCE_DATE_EPOCH}\n")
 
-# ld, and objcopy when it splits the debug information off, take the PE time stamp from
-# SOURCE_DATE_EPOCH in their environment; 0 stands for none.
+# lld takes the PE time stamp from SOURCE_DATE_EPOCH in its environment; 0 stands for none.
 set(DRAVLIN_PE_TIME_ENV ${CMAKE_SOURCE_DIR}/scripts/with-epoch.sh ${DRAVLIN_EPOCH_STAMP})
+include(${CMAKE_CURRENT_LIST_DIR}/Symbols.cmake)
 
 # Signing: SIGN_CERT (PEM, the certificate and its chain) and SIGN_KEY (PEM private key) in the
 # environment of the configure step, optionally SIGN_TIMESTAMP_URL; SIGN_PASS is read from the
@@ -143,18 +142,13 @@ function(dravlin_ship target)
                                                CXX_LINKER_LAUNCHER "${DRAVLIN_PE_TIME_ENV}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DRAVLIN_EPOCH_STAMP})
 
-    set(symbols ${DRAVLIN_SYMBOLS_DIR}/${file_name}.debug)
     set(shipped ${DRAVLIN_STAGE_DIR}/${shipped_path})
-    set_target_properties(${target} PROPERTIES DRAVLIN_SHIPPED_FILE ${shipped} DRAVLIN_SYMBOLS_FILE ${symbols})
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${DRAVLIN_SYMBOLS_DIR}
-        COMMAND ${DRAVLIN_PE_TIME_ENV} ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${symbols}
-        COMMAND ${DRAVLIN_PE_TIME_ENV} ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${symbols} $<TARGET_FILE:${target}>
-        VERBATIM)
+    set_target_properties(${target} PROPERTIES DRAVLIN_SHIPPED_FILE ${shipped})
+    dravlin_symbols(${target} ${file_name} ${shipped} stored)
     add_custom_command(OUTPUT ${shipped}
         COMMAND ${DRAVLIN_SHIP_COMMAND} $<TARGET_FILE:${target}> ${shipped}
         DEPENDS ${target} $<TARGET_FILE:${target}> ${DRAVLIN_SIGNING_STAMP} ${DRAVLIN_SHIP_SCRIPT}
         COMMENT "Shipping ${shipped}"
         VERBATIM)
-    add_custom_target(${target}-shipped ALL DEPENDS ${shipped})
+    add_custom_target(${target}-shipped ALL DEPENDS ${shipped} ${stored})
 endfunction()

@@ -111,7 +111,7 @@ static const char* RegisterParentClass()
 }
 
 ButtonWindows::ButtonWindows(int width, int height, const char* caption, DWORD extraStyle, bool visible)
-    : m_button(nullptr), m_width(width), m_height(height)
+    : m_button(nullptr)
 {
     m_parent.Reset(CreateWindowExA(0, RegisterParentClass(), "image button test",
                                    WS_POPUP | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 100, 100,

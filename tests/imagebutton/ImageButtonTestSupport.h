@@ -57,8 +57,6 @@ public:
 private:
     COwnedWindow m_parent;
     HWND m_button;
-    int m_width;
-    int m_height;
 };
 
 // Sends WM_DRAWITEM for an owner-drawn button to its parent, to paint into the canvas.

@@ -1,15 +1,49 @@
 // Loads a plug-in DLL by path and crashes inside it: DllGetClassObject writes its result through a
-// pointer that points nowhere, as a broken host could make it. The backtrace test reads the report.
+// pointer that points nowhere, as a broken host could make it. With a dump file named, it first
+// installs an unhandled-exception filter that writes a minidump there with MiniDumpWriteDump, as a
+// host's crash reporter does; the minidump test reads it.
+//   crash_host DLL [DUMP]
 #include <windows.h>
+#include <dbghelp.h>
 #include <objbase.h>
 
 #include <cstdio>
 
+#include "win32/Holder.h"
+
+namespace {
+
+const wchar_t* g_dumpPath = nullptr;
+
+LONG WINAPI WriteDump(EXCEPTION_POINTERS* exception)
+{
+    CFile file(::CreateFileW(g_dumpPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        std::fprintf(stderr, "cannot create the dump (error %lu)\n", ::GetLastError());
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    MINIDUMP_EXCEPTION_INFORMATION info = {::GetCurrentThreadId(), exception, FALSE};
+    if (!::MiniDumpWriteDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file.Get(), MiniDumpNormal, &info,
+                             nullptr, nullptr)) {
+        std::fprintf(stderr, "MiniDumpWriteDump failed (error %lu)\n", ::GetLastError());
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    std::fprintf(stderr, "dump written\n");
+    std::fflush(stderr);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: crash_host DLL\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: crash_host DLL [DUMP]\n");
         return 2;
+    }
+    if (argc == 3) {
+        g_dumpPath = argv[2];
+        ::SetUnhandledExceptionFilter(WriteDump);
     }
     HMODULE hModule = ::LoadLibraryW(argv[1]);
     if (!hModule) {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the shipped binaries of one tree again from a copy of the sources at another path, in a
 # build dir of its own, some time after the tree's own build, and compares them (as linked,
-# stripped and unsigned) and their debug information byte for byte with the tree's own.
-#   rebuild-and-compare.sh SOURCE_DIR BINARY_DIR TOOLCHAIN EPOCH SYMBOLS_DIR WORK_DIR TARGET:FILE...
-# FILE is the target's file in BINARY_DIR. WORK_DIR (below BINARY_DIR) is made afresh.
+# stripped and unsigned), their PDBs and their places in the symbol store byte for byte with the
+# tree's own.
+#   rebuild-and-compare.sh SOURCE_DIR BINARY_DIR TOOLCHAIN EPOCH WORK_DIR TARGET:FILE...
+# FILE is the target's file in BINARY_DIR, with its PDB beside it. WORK_DIR (below BINARY_DIR) is
+# made afresh.
 set -euo pipefail
-src=$1 bin=$2 toolchain=$3 epoch=$4 symbols=$5 work=$6
-shift 6
+src=$1 bin=$2 toolchain=$3 epoch=$4 work=$5
+shift 5
 rm -rf "$work"
 mkdir -p "$work/src"
 # The sources as they are now, committed or not, without build trees and other ignored files.
@@ -32,7 +34,9 @@ compare() {
 }
 for pair in "$@"; do
     file=${pair#*:}
-    compare "$file" "$work/build/${file#"$bin"/}"
-    compare "$symbols/$(basename "$file").debug" "$work/build/${symbols#"$bin"/}/$(basename "$file").debug"
+    rebuilt="$work/build/${file#"$bin"/}"
+    compare "$file" "$rebuilt"
+    compare "${file%.*}.pdb" "${rebuilt%.*}.pdb"
+    compare "$file.stored" "$rebuilt.stored"
 done
 exit $rc

@@ -4,11 +4,13 @@
 # (SIGN_PASS). Every signed copy verifies against that root and against no other; a copy changed
 # after signing does not verify. A certificate that is expired, not yet valid or not for code
 # signing fails the signing with the reason, and so does an encrypted key without SIGN_PASS, at once
-# and without asking for the pass phrase. The copies stay in WORK_DIR/signed for signed_copies_test.
-#   signing.sh ROOT_DIR WORK_DIR FILE...
+# and without asking for the pass phrase. A signed binary keeps its CodeView entry and store keys, so
+# it still matches the PDB beside the file it was made from. The copies stay in WORK_DIR/signed for
+# signed_copies_test.
+#   signing.sh ROOT_DIR LLVM_BIN WORK_DIR FILE...
 set -euo pipefail
-root_dir=$1 work=$2
-shift 2
+root_dir=$1 llvm_bin=$2 work=$3
+shift 3
 rm -rf "$work"
 mkdir -p "$work/signed" "$work/ca"
 cd "$work/ca"
@@ -52,6 +54,16 @@ for file in "$@"; do
         fail "$name does not verify against the test root:"$'\n'"$out"
     fi
     grep -q "Message digest algorithm *: SHA256" <<<"$out" || fail "$name: not signed with SHA-256"
+    pdb="${file%.*}.pdb"
+    if [ -f "$pdb" ]; then
+        store="$root_dir/scripts/symbolstore.py"
+        if python3 "$store" check "$llvm_bin" "$signed" "$pdb" &&
+            [ "$(python3 "$store" ids "$signed")" = "$(python3 "$store" ids "$file")" ]; then
+            echo "matches its PDB once signed: $name ($(python3 "$store" ids "$signed"))"
+        else
+            fail "$name: the signed copy no longer matches $(basename "$pdb")"
+        fi
+    fi
     osslsigncode verify -CAfile "$work/ca/other-root.pem" -in "$signed" >/dev/null 2>&1 &&
         fail "$name verifies against a root that did not sign it"
     # One byte of the image changed after signing: the page hash no longer matches.

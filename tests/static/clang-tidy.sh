@@ -9,17 +9,26 @@ set -euo pipefail
 src=$1 tree=$2 other=${3:-}
 checks='-*,bugprone-*,cert-*,clang-analyzer-*,performance-*'
 list="$(mktemp)"
-trap 'rm -f "$list"' EXIT
-python3 - "$src" "$tree" "$other" >"$list" <<'PY'
+dbs="$(mktemp -d)"
+trap 'rm -rf "$list" "$dbs"' EXIT
+# The tree's compile commands, less what only the tree's newer clang knows (clang-tidy's own clang
+# would refuse it): the option that keeps the command line out of the debug information. Files that
+# the other tree's commands hold are that tree's run.
+python3 - "$src" "$tree" "$other" "$dbs" >"$list" <<'PY'
 import json, os, sys
-src, tree, other = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3]
+src, tree, other, db = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 seen = set(os.path.realpath(e["file"]) for e in json.load(open(other))) if other else set()
-for entry in json.load(open(os.path.join(tree, "compile_commands.json"))):
+entries = json.load(open(os.path.join(tree, "compile_commands.json")))
+for entry in entries:
+    if "command" in entry:
+        entry["command"] = entry["command"].replace(" -gno-codeview-command-line", "")
+json.dump(entries, open(os.path.join(db, "compile_commands.json"), "w"))
+for entry in entries:
     f = os.path.realpath(entry["file"])
     rel = os.path.relpath(f, src)
     if rel.split(os.sep)[0] in ("DravlinPlugin", "Sentrik") and f.endswith(".cpp") and f not in seen:
         seen.add(f)
-        print(tree + "\t" + f)
+        print(db + "\t" + f)
 PY
 [ -s "$list" ] || { echo "no compile commands of DravlinPlugin/ or Sentrik/ in $tree${other:+ beside $other}" >&2; exit 1; }
 gcc_include() { # the C++ headers of a mingw g++
@@ -31,9 +40,14 @@ tidy_one() {
 for e in json.load(open(sys.argv[1])):
     if os.path.realpath(e["file"]) == sys.argv[2]:
         print((shlex.split(e["command"]) if "command" in e else e["arguments"])[0]); break' "$tree/compile_commands.json" "$file")
-    target=$(basename "$compiler" | sed 's/-g++.*//')
-    args=(--extra-arg-before=--target="$target" --extra-arg=-nostdinc++)
-    for dir in $(gcc_include "$compiler"); do args+=(--extra-arg=-isystem"$dir"); done
+    # A mingw g++ names its target and its C++ headers itself; clang's commands carry both.
+    case "$(basename "$compiler")" in
+    *-g++*)
+        target=$(basename "$compiler" | sed 's/-g++.*//')
+        args=(--extra-arg-before=--target="$target" --extra-arg=-nostdinc++)
+        for dir in $(gcc_include "$compiler"); do args+=(--extra-arg=-isystem"$dir"); done
+        ;;
+    esac
     clang-tidy --quiet -p "$tree" --checks="$checks" --warnings-as-errors='*' \
         --header-filter="$src/(DravlinPlugin|Sentrik)/.*|.*/layer-roots/.*" "${args[@]}" "$file" 2>&1 |
         grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' || true

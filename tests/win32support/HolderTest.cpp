@@ -93,7 +93,8 @@ TEST_F(HolderTest, MoveLeavesTheSourceEmptyAndFreesOnce)
         third = std::move(second);
         EXPECT_FALSE(second);
         EXPECT_EQ(std::vector<int>({8}), g_freed) << "the value moved over must free the one it replaces";
-        third = std::move(third);
+        CCounted& same = third; // through a reference: the compiler warns of a plain self-move
+        third = std::move(same);
         EXPECT_EQ(6, third.Get()) << "moving onto itself must keep the value";
     }
     EXPECT_EQ(std::vector<int>({8, 6}), g_freed);
