@@ -11,9 +11,10 @@
 ; On ARM64 Windows the 32-bit files are installed and registered as on x64. The x64 files go in only
 ; where the system runs x64 code (Windows 11), and the x64 plug-in stays unregistered there: the
 ; system's 64-bit regsvr32 and the 64-bit player are ARM64 programs, which load no x64 DLL.
-; A test build (-DTEST_MACHINE) also takes /TESTMACHINE=ARM64 or ARM64X64, which makes its setup and
-; uninstaller take the machine for an ARM64 one without (or with) x64 code, so that tests on an x64
-; machine can follow the ARM64 branch. The shipped setup has no such switch.
+; A test build (-DTEST_MACHINE) also takes /TESTMACHINE=ARM64, ARM64X64 or ARM64GUESTFAILS, which
+; makes its setup and uninstaller take the machine for an ARM64 one and imitates the system's answer
+; about x64 code there (not supported, supported, the question failing), so that tests on an x64
+; machine follow the ARM64 branch. The shipped setup has no such switch.
 ;
 ; makensis -DFILES=<ReleaseFiles.nsh> -DPACKED=<folder laid out as dist/> -DOUTFILE=<setup.exe>
 ;          -DVERSION=x.y.z -DCOPYRIGHT=<text> [-DTEST_MACHINE] DravlinPlugin.nsi
@@ -151,11 +152,10 @@ Function ${PREFIX}FindMachine
   ${GetOptions} $0 "/TESTMACHINE=" $2
   ${IfNot} ${Errors}
     ${If} $2 == "ARM64"
+    ${OrIf} $2 == "ARM64X64"
+    ${OrIf} $2 == "ARM64GUESTFAILS"
       StrCpy $Machine "arm64"
-      StrCpy $1 "imitated"
-    ${ElseIf} $2 == "ARM64X64"
-      StrCpy $Machine "arm64"
-      StrCpy $1 "imitated x64"
+      StrCpy $1 $2
     ${EndIf}
   ${EndIf}
 !endif
@@ -173,15 +173,26 @@ Function ${PREFIX}FindMachine
   ${ElseIf} $Machine == "amd64"
     StrCpy $X64Code 1
   ${ElseIf} $Machine == "arm64"
-    ${If} $1 == "imitated x64"
-      StrCpy $X64Code 1
-    ${ElseIf} $1 != "imitated"
-      StrCpy $0 0
+    ; $2: the HRESULT of IsWow64GuestMachineSupported, $0: whether x64 code runs.
+    StrCpy $0 0
+!ifdef TEST_MACHINE
+    ${If} $1 == "ARM64"
+      StrCpy $2 0
+    ${ElseIf} $1 == "ARM64X64"
+      StrCpy $2 0
+      StrCpy $0 1
+    ${ElseIf} $1 == "ARM64GUESTFAILS"
+      StrCpy $2 0x80004005 ; E_FAIL
+      StrCpy $0 1
+    ${Else}
+!endif
       System::Call 'kernel32::IsWow64GuestMachineSupported(i 0x8664, *i 0r0) i .r2'
-      ${If} $2 == 0
-      ${AndIf} $0 <> 0
-        StrCpy $X64Code 1
-      ${EndIf}
+!ifdef TEST_MACHINE
+    ${EndIf}
+!endif
+    ${If} $2 == 0
+    ${AndIf} $0 <> 0
+      StrCpy $X64Code 1
     ${EndIf}
   ${EndIf}
   DetailPrint "Native machine: $Machine, x64 code runs: $X64Code"

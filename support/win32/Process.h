@@ -53,6 +53,8 @@ public:
     DWORD Id() const { return m_dwId; }
 
     bool WriteLine(const std::string& szLine);
+    // The program's input ends: it reads end of file.
+    void CloseInput() { m_input.Reset(); }
     // False when the program ended or the time ran out before a whole line came.
     bool ReadLine(DWORD dwTimeoutMs, std::string* pszLine);
     // Everything the program still prints, until it ends; false when it outlives the timeout.

@@ -149,4 +149,65 @@ INSTANTIATE_TEST_SUITE_P(Loaders, ThemeLibrarySearchTest,
                                            LoaderCase{"BeforeSearchFlags", true, 2}),
                          [](const ::testing::TestParamInfo<LoaderCase>& info) { return std::string(info.param.name); });
 
+// A loader without the search flags gets the full path, built in a buffer of MAX_PATH characters:
+// the longest that fits (with its terminator) is tried, one character more is not.
+struct PathLengthCase
+{
+    const char* name;
+    size_t cchFullPath; // the system folder's length, a backslash and "uxtheme.dll"
+    bool tried;
+};
+
+void PrintTo(const PathLengthCase& c, std::ostream* os) { *os << c.name; }
+
+size_t g_cchSystemFolder = 0;
+
+UINT WINAPI LongSystemDirectoryW(LPWSTR buffer, UINT cch)
+{
+    const std::wstring folder = L"C:\\" + std::wstring(g_cchSystemFolder - 3, L'x');
+    if (cch <= folder.size())
+        return static_cast<UINT>(folder.size() + 1);
+    lstrcpyW(buffer, folder.c_str());
+    return static_cast<UINT>(folder.size());
+}
+
+class ThemeLibraryPathLengthTest : public ::testing::TestWithParam<PathLengthCase>
+{
+};
+
+TEST_P(ThemeLibraryPathLengthTest, TheFullPathIsTriedOnlyWhereItFits)
+{
+    const HMODULE self = GetModuleHandleW(nullptr);
+    CImportPatch loadW(self, "LoadLibraryW", reinterpret_cast<void*>(&RecordLoadLibraryW));
+    CImportPatch loadExW(self, "LoadLibraryExW", reinterpret_cast<void*>(&RecordLoadLibraryExW));
+    CImportPatch systemDir(self, "GetSystemDirectoryW", reinterpret_cast<void*>(&LongSystemDirectoryW));
+    ASSERT_TRUE(loadW.Applied() && loadExW.Applied() && systemDir.Applied());
+    g_pfnLoadLibraryW = loadW.Original();
+    g_pfnLoadLibraryExW = loadExW.Original();
+    g_cchSystemFolder = GetParam().cchFullPath - lstrlenW(L"\\uxtheme.dll");
+    g_calls.clear();
+    g_refuseSearchFlags = true;
+
+    EnableImageButtonTheming();
+    ButtonWindows windows(120, 40, "Reply");
+    ASSERT_TRUE(SubclassImageButton(windows.button()));
+    const std::vector<LoadCall> calls = g_calls;
+    g_refuseSearchFlags = false;
+    DestroyWindow(windows.button());
+
+    std::vector<LoadCall> fullPaths;
+    for (const LoadCall& call : calls)
+        if (call.api == "LoadLibraryW")
+            fullPaths.push_back(call);
+    ASSERT_EQ(GetParam().tried ? 1u : 0u, fullPaths.size()) << "loads seen: " << Describe(calls);
+    if (GetParam().tried) {
+        EXPECT_EQ(GetParam().cchFullPath, fullPaths[0].name.size()) << "loads seen: " << Describe(calls);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ThemeLibraryPathLengthTest,
+                         ::testing::Values(PathLengthCase{"LongestThatFits", MAX_PATH - 1, true},
+                                           PathLengthCase{"OneCharacterTooLong", MAX_PATH, false}),
+                         [](const ::testing::TestParamInfo<PathLengthCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -621,6 +621,7 @@ void PrintTo(const Arm64Case& c, std::ostream* os) { *os << c.name; }
 const Arm64Case kArm64Cases[] = {
     {"Windows10OnArm", L"ARM64", false},
     {"Windows11OnArm", L"ARM64X64", true},
+    {"GuestQueryFails", L"ARM64GUESTFAILS", false},
 };
 
 class InstallerArm64Test : public Installer64Test, public ::testing::WithParamInterface<Arm64Case>
@@ -672,6 +673,23 @@ TEST_P(InstallerArm64Test, SilentUninstallRemovesWhatTheInstallPutThere)
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, view)) << "left behind in the " << ViewName(view);
     }
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUIPlugins, KEY_WOW64_32KEY)) << "the 32-bit player's list removed";
+}
+
+// The 64-bit view belongs to ARM64 programs there: a registration made in it by someone else (an
+// ARM64 build of the plug-in) stays through the uninstall, which never registered anything there.
+TEST_P(InstallerArm64Test, SilentUninstallLeavesTheSixtyFourBitViewAsItWas)
+{
+    RunResult install = RunToEnd(Quoted(TestSetupExe()) + L" /S" + Switch() + L" /D=" + TestInstallDir());
+    ASSERT_TRUE(install.finished && install.exitCode == 0) << Describe(install);
+    const std::wstring other = ProgramFiles64Dir() + L"\\Vistrel Plugin (arm64)\\DravlinPlugin.dll";
+    WriteString(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", nullptr, other, KEY_WOW64_64KEY);
+
+    RunResult r = RunToEnd(Quoted(TestInstallDir() + L"\\uninstall.exe") + L" /S" + Switch());
+    ASSERT_TRUE(r.finished) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0u) << Describe(r);
+    EXPECT_EQ(Utf8(ServerIn(KEY_WOW64_64KEY).value_or(L"<missing>")), Utf8(other))
+        << "the uninstall changed the 64-bit view's registration";
+    ExpectFolderGone(TestInstallDir());
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, InstallerArm64Test, ::testing::ValuesIn(kArm64Cases),

@@ -117,10 +117,10 @@ std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_
     return dw;
 }
 
-void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value)
+void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value, REGSAM view)
 {
     LONG status = ERROR_SUCCESS;
-    CRegKey key = CreateKey(root, path, KEY_WRITE, &status);
+    CRegKey key = CreateKey(root, path, KEY_WRITE | view, &status);
     ASSERT_EQ(status, ERROR_SUCCESS) << Utf8(path);
     RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));

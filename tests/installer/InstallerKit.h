@@ -54,7 +54,7 @@ std::vector<std::wstring> FolderEntries(const std::wstring& dir); // sorted, wit
 // an open key, these tell a missing value from an empty one.
 std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view = 0);
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_t* name, REGSAM view = 0);
-void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value);
+void WriteString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value, REGSAM view = 0);
 void DeleteTree(HKEY root, const std::wstring& path, REGSAM view = 0);
 
 // Denies everyone the right to write `path` (deny) or takes that denial out again (!deny).

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "InstallerKit.h"
+#include "WinePath.h"
 #include "win32/Holder.h"
 
 namespace {
@@ -76,6 +78,27 @@ TEST_F(InstallerTest, SilentInstallPutsBothDllsAndTheUninstallerIntoTheFolder)
     }
     EXPECT_FALSE(FileExists(DefaultInstallDir())) << "an install into " << Utf8(dir_) << " also created "
                                                   << Utf8(DefaultInstallDir());
+}
+
+// The setup packs copies that carry the commit's time, and puts them down with it: the same commit
+// installs the same files, whenever it was built.
+TEST_F(InstallerTest, SilentInstallPutsTheFilesDownWithTheCommitTime)
+{
+    std::vector<char> epoch = ReadFileBytes(WinePath(DRAVLIN_SETUP_EPOCH_FILE));
+    ASSERT_FALSE(epoch.empty()) << "cannot read " << DRAVLIN_SETUP_EPOCH_FILE;
+    if (epoch[0] < '0' || epoch[0] > '9')
+        GTEST_SKIP() << "a build without a commit time";
+    const long long llEpoch = std::atoll(std::string(epoch.begin(), epoch.end()).c_str());
+    RunResult r = InstallSilently(dir_);
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << Describe(r);
+    for (const wchar_t* f : {L"DravlinPlugin.dll", L"Sentrik.dll"}) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ASSERT_TRUE(GetFileAttributesExW(InDir(f).c_str(), GetFileExInfoStandard, &data)) << Utf8(InDir(f));
+        const ULONGLONG ullTime = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        // 100 ns steps since 1601, 11644473600 s before the Unix epoch; the setup keeps times to 2 s.
+        const long long llSeconds = static_cast<long long>(ullTime / 10000000) - 11644473600ll;
+        EXPECT_LE(std::llabs(llSeconds - llEpoch), 2) << Utf8(InDir(f)) << ": " << llSeconds << " s since 1970, the commit's " << llEpoch;
+    }
 }
 
 // Only the 32-bit files go into this folder, on 32-bit and on 64-bit Windows alike: no x64 twins,

@@ -92,6 +92,31 @@ TEST_P(HostileNameTest, StartsWithTheNameAsItselfOrNotAtAll)
     EXPECT_EQ(url, start.argv[1]) << "seen " << Utf8(start.argv[1]);
 }
 
+// The program's path is narrowed like the file's name: in thread code page 1251 the euro sign of
+// the installation's folder is 0x88, which the shell, reading 1252, takes for a circumflex accent:
+// the folder named so beside it must not be where the program is started from.
+TEST_F(LaunchTest, AnInstallationFolderThatTheShellReadsAsAnotherStartsNothing)
+{
+    const std::wstring installed = MakeInstallation(L"Vistrel 10 \u20AC");
+    const std::wstring misread = MakeInstallation(L"Vistrel 10 \u02C6");
+    std::string ansi;
+    ASSERT_TRUE(ToAnsi(installed, ansi) && ToAnsi(misread, ansi)) << "code page " << GetACP() << " lacks the folder names";
+    registry.Install("2.0", installed);
+    SetMedia(L"C:\\Media\\talk.wmv", 120.0);
+
+    MessageBoxCatcher catcher;
+    {
+        CThreadLocaleScope scope;
+        ASSERT_TRUE(SetThreadLocale(kRussian));
+        CPINFOEXW info = {};
+        ASSERT_TRUE(GetCPInfoExW(CP_THREAD_ACP, 0, &info));
+        ASSERT_NE(GetACP(), info.CodePage) << "the thread's code page did not change";
+        Command(kReplyId);
+    }
+    EXPECT_TRUE(catcher.Boxes().empty()) << "a message box for an installed companion";
+    ExpectNothingStarted();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Launch, HostileNameTest,
     ::testing::Combine(::testing::ValuesIn(kHostileNames), ::testing::Values(kReplyId, kPrintId)),

@@ -319,6 +319,43 @@ BOOL WINAPI RecordUnregisterClassA(LPCSTR pszClass, HINSTANCE hInstance)
     return reinterpret_cast<decltype(&::UnregisterClassA)>(g_pfnUnregisterClassA)(pszClass, hInstance);
 }
 
+// A copy of the DLL loaded with its UnregisterClassA pointed at pfnUnregister. The patch, made in
+// pbPatch, ends with the module: its import table goes with the unload, so it is never undone.
+struct PluginCopy
+{
+    HMODULE hModule = nullptr;
+    PluginLibrary::PFNGETCLASSOBJECT pfnGetClassObject = nullptr;
+    PluginLibrary::PFNPLAIN pfnCanUnloadNow = nullptr;
+};
+
+void LoadCopy(const std::wstring& strCopy, void* pfnUnregister, unsigned char* pbPatch, PluginCopy* pCopy)
+{
+    pCopy->hModule = ::LoadLibraryW(strCopy.c_str());
+    ASSERT_NE(pCopy->hModule, nullptr);
+    pCopy->pfnGetClassObject = reinterpret_cast<PluginLibrary::PFNGETCLASSOBJECT>(
+        reinterpret_cast<void*>(::GetProcAddress(pCopy->hModule, "DllGetClassObject")));
+    pCopy->pfnCanUnloadNow = reinterpret_cast<PluginLibrary::PFNPLAIN>(
+        reinterpret_cast<void*>(::GetProcAddress(pCopy->hModule, "DllCanUnloadNow")));
+    ASSERT_TRUE(pCopy->pfnGetClassObject && pCopy->pfnCanUnloadNow);
+    auto pPatch = new (pbPatch) CImportPatch(pCopy->hModule, "UnregisterClassA", pfnUnregister);
+    ASSERT_TRUE(pPatch->Applied()) << "the DLL does not import UnregisterClassA";
+    g_pfnUnregisterClassA = pPatch->Original();
+}
+
+// One object of the copy with its pane: made, destroyed and released, the pane's class in szClass.
+void UsePaneOnce(const PluginCopy& copy, HWND hwndParent, char (&szClass)[256])
+{
+    CComRef<IClassFactory> spFactory;
+    ASSERT_EQ(copy.pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid()), S_OK);
+    CComRef<IWMPPluginUI> spPlugin;
+    ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spPlugin.OutVoid()), S_OK);
+    HWND hwndPane = nullptr;
+    ASSERT_EQ(spPlugin->Create(hwndParent, &hwndPane), S_OK);
+    ASSERT_NE(::GetClassNameA(hwndPane, szClass, sizeof(szClass)), 0);
+    EXPECT_EQ(spPlugin->Destroy(), S_OK);
+    EXPECT_EQ(copy.pfnCanUnloadNow(), S_FALSE) << "an object lives";
+}
+
 // The whole cycle of a copy of the DLL: loaded, used, answered unloadable, unloaded, loaded again.
 TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
 {
@@ -330,46 +367,84 @@ TEST(ServerLifetimeTest, UnloadedModuleTakesItsWindowClassAlongAndLoadsAgain)
     ASSERT_NE(parent.Handle(), nullptr);
 
     for (int iRound = 1; iRound <= 2; ++iRound) {
-        HMODULE hModule = ::LoadLibraryW(strCopy.c_str());
-        ASSERT_NE(hModule, nullptr) << "round " << iRound;
-        auto pfnGetClassObject = reinterpret_cast<PluginLibrary::PFNGETCLASSOBJECT>(
-            reinterpret_cast<void*>(::GetProcAddress(hModule, "DllGetClassObject")));
-        auto pfnCanUnloadNow = reinterpret_cast<PluginLibrary::PFNPLAIN>(
-            reinterpret_cast<void*>(::GetProcAddress(hModule, "DllCanUnloadNow")));
-        ASSERT_TRUE(pfnGetClassObject && pfnCanUnloadNow);
-        // The patch ends with the module: its import table goes with the unload, so it is never undone.
+        SCOPED_TRACE("round " + std::to_string(iRound));
         alignas(CImportPatch) static unsigned char rgbPatch[2][sizeof(CImportPatch)];
-        auto pPatch = new (rgbPatch[iRound - 1])
-            CImportPatch(hModule, "UnregisterClassA", reinterpret_cast<void*>(&RecordUnregisterClassA));
-        ASSERT_TRUE(pPatch->Applied()) << "the DLL does not import UnregisterClassA";
-        g_pfnUnregisterClassA = pPatch->Original();
+        PluginCopy copy;
+        ASSERT_NO_FATAL_FAILURE(LoadCopy(strCopy, reinterpret_cast<void*>(&RecordUnregisterClassA), rgbPatch[iRound - 1], &copy));
         g_unregisterCalls = UnregisterCalls();
-
         char szClass[256] = {};
-        {
-            CComRef<IClassFactory> spFactory;
-            ASSERT_EQ(pfnGetClassObject(CLSID_DravlinPlugin, IID_IClassFactory, spFactory.OutVoid()), S_OK);
-            CComRef<IWMPPluginUI> spPlugin;
-            ASSERT_EQ(spFactory->CreateInstance(nullptr, __uuidof(IWMPPluginUI), spPlugin.OutVoid()), S_OK);
-            HWND hwndPane = nullptr;
-            ASSERT_EQ(spPlugin->Create(parent.Handle(), &hwndPane), S_OK) << "round " << iRound;
-            ASSERT_NE(::GetClassNameA(hwndPane, szClass, sizeof(szClass)), 0);
-            EXPECT_EQ(spPlugin->Destroy(), S_OK);
-            EXPECT_EQ(pfnCanUnloadNow(), S_FALSE) << "an object lives";
-        }
-        EXPECT_EQ(pfnCanUnloadNow(), S_OK) << "round " << iRound;
+        ASSERT_NO_FATAL_FAILURE(UsePaneOnce(copy, parent.Handle(), szClass));
+        EXPECT_EQ(copy.pfnCanUnloadNow(), S_OK);
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof(wc);
-        EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the pane's class outlived every object of the module";
-        EXPECT_GE(g_unregisterCalls.outside, 1) << "round " << iRound;
+        EXPECT_FALSE(::GetClassInfoExA(copy.hModule, szClass, &wc)) << "the pane's class outlived every object of the module";
+        EXPECT_GE(g_unregisterCalls.outside, 1);
         g_bInFreeLibrary = true;
-        const BOOL bFreed = ::FreeLibrary(hModule);
+        const BOOL bFreed = ::FreeLibrary(copy.hModule);
         g_bInFreeLibrary = false;
         ASSERT_TRUE(bFreed);
         EXPECT_EQ(g_unregisterCalls.insideFreeLibrary, 0) << "UnregisterClassA called under the loader lock";
         EXPECT_EQ(::GetModuleHandleW(strCopy.c_str()), nullptr) << "the copy is still loaded";
-        EXPECT_FALSE(::GetClassInfoExA(hModule, szClass, &wc)) << "the unloaded module left its window class behind";
+        EXPECT_FALSE(::GetClassInfoExA(copy.hModule, szClass, &wc)) << "the unloaded module left its window class behind";
     }
 }
+
+// The class goes with the module's last object; where the system refused that (a window of the
+// class was still being destroyed), the unload answer takes it along.
+struct ClassEndCase
+{
+    const char* pszName;
+    bool bRefusedAtLastRelease; // the first UnregisterClassA answers as for a class that still has windows
+};
+
+void PrintTo(const ClassEndCase& c, std::ostream* os) { *os << c.pszName; }
+
+bool g_bRefuseNextUnregister = false;
+
+BOOL WINAPI RefuseOnceUnregisterClassA(LPCSTR pszClass, HINSTANCE hInstance)
+{
+    if (g_bRefuseNextUnregister) {
+        g_bRefuseNextUnregister = false;
+        ::SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    return reinterpret_cast<decltype(&::UnregisterClassA)>(g_pfnUnregisterClassA)(pszClass, hInstance);
+}
+
+class ServerClassEndTest : public ::testing::TestWithParam<ClassEndCase>
+{
+};
+
+TEST_P(ServerClassEndTest, TheWindowClassIsGoneOnceTheModuleMayUnload)
+{
+    CComApartment apartment;
+    CTempFolder dir = CTempFolder::Create(L"dravlin-class-end");
+    const std::wstring strCopy = dir.Path() + L"\\DravlinPlugin.dll";
+    ASSERT_TRUE(::CopyFileW(PluginDllPath().c_str(), strCopy.c_str(), FALSE)) << "copy failed: " << ::GetLastError();
+    TestWindow parent(false);
+    ASSERT_NE(parent.Handle(), nullptr);
+    alignas(CImportPatch) static unsigned char rgbPatch[sizeof(CImportPatch)];
+    PluginCopy copy;
+    ASSERT_NO_FATAL_FAILURE(LoadCopy(strCopy, reinterpret_cast<void*>(&RefuseOnceUnregisterClassA), rgbPatch, &copy));
+
+    // Nothing but the last release asks before the unload answer does.
+    g_bRefuseNextUnregister = GetParam().bRefusedAtLastRelease;
+    char szClass[256] = {};
+    ASSERT_NO_FATAL_FAILURE(UsePaneOnce(copy, parent.Handle(), szClass));
+    g_bRefuseNextUnregister = false;
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    if (!GetParam().bRefusedAtLastRelease) {
+        EXPECT_FALSE(::GetClassInfoExA(copy.hModule, szClass, &wc)) << "the pane's class outlived the module's last object";
+    }
+    EXPECT_EQ(copy.pfnCanUnloadNow(), S_OK);
+    EXPECT_FALSE(::GetClassInfoExA(copy.hModule, szClass, &wc)) << "the pane's class outlived the answer that the module may unload";
+    ASSERT_TRUE(::FreeLibrary(copy.hModule));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerClassEndTest,
+                         ::testing::Values(ClassEndCase{"TakenAtTheLastRelease", false},
+                                           ClassEndCase{"RefusedThenTakenByCanUnloadNow", true}),
+                         [](const ::testing::TestParamInfo<ClassEndCase>& info) { return std::string(info.param.pszName); });
 
 } // namespace

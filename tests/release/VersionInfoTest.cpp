@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ TEST_P(ShippedFileVersionTest, ThePlatformReadsTheProjectVersionAndNames)
     const std::string expected = Utf8(ExpectedVersionText());
     EXPECT_EQ(Version(pFixed->dwFileVersionMS, pFixed->dwFileVersionLS), expected) << "fixed file version";
     EXPECT_EQ(Version(pFixed->dwProductVersionMS, pFixed->dwProductVersionLS), expected) << "fixed product version";
+    const bool bProgram = std::string(file.name).rfind(".exe") == std::strlen(file.name) - 4;
+    EXPECT_EQ(pFixed->dwFileType, bProgram ? static_cast<DWORD>(VFT_APP) : static_cast<DWORD>(VFT_DLL))
+        << "file type (" << VFT_APP << ": a program, " << VFT_DLL << ": a DLL)";
 
     // The reader finds the strings only through a block that the Translation entry names.
     const auto translations = resource.Translations();

@@ -18,7 +18,15 @@ std::wstring X64Program(const char* pszVariable)
 std::wstring Partner64Path() { return X64Program("DRAVLIN_X64_SENTRIK_PARTNER"); }
 std::wstring Sentrik64DllPath() { return X64Program("DRAVLIN_X64_SENTRIK_DLL"); }
 std::wstring WindowDriver64Path() { return X64Program("DRAVLIN_X64_WINDOWDRIVER"); }
+std::wstring SentrikMonitor64Path() { return X64Program("DRAVLIN_X64_SENTRIK_MONITOR"); }
 std::wstring SentrikMonitor32Path() { return WinePath(SENTRIKMONITOR_EXE); }
+
+std::wstring EnvironmentFolder(const wchar_t* wszName)
+{
+    wchar_t wsz[MAX_PATH] = {};
+    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
+    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
+}
 
 CPartnerFolder::~CPartnerFolder()
 {

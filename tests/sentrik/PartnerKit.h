@@ -15,7 +15,10 @@
 std::wstring Partner64Path();
 std::wstring Sentrik64DllPath();
 std::wstring WindowDriver64Path();
+std::wstring SentrikMonitor64Path();
 std::wstring SentrikMonitor32Path();
+// A folder that the environment names (ProgramFiles(x86), ProgramW6432); empty when unset.
+std::wstring EnvironmentFolder(const wchar_t* wszName);
 
 // A folder of its own holding the 32-bit Sentrik.dll and, when asked for, x64\SentrikPartner.exe
 // with the x64 Sentrik.dll beside it. The files are removed at the end where nothing maps them.
