@@ -186,13 +186,6 @@ NOTICETALLY DriveSixtyFourBitWindowsFor(CListener& listener)
     return tally;
 }
 
-std::wstring EnvironmentFolder(const wchar_t* wszName)
-{
-    wchar_t wsz[MAX_PATH] = {};
-    DWORD cch = GetEnvironmentVariableW(wszName, wsz, MAX_PATH);
-    return cch && cch < MAX_PATH ? std::wstring(wsz, cch) : std::wstring();
-}
-
 bool StartMonitorHost(CChildProcess* pHost, const std::wstring& wszDll, std::string* pszError)
 {
     if (!pHost->Start(SentrikMonitor32Path(), {L"--dll", wszDll, L"--seconds", L"120"}, pszError))

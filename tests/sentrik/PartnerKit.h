@@ -73,8 +73,6 @@ struct NOTICETALLY
 };
 NOTICETALLY DriveSixtyFourBitWindowsFor(CListener& listener);
 
-// A folder the environment names, without a trailing backslash; empty when it is not set.
-std::wstring EnvironmentFolder(const wchar_t* wszName);
 // The 32-bit monitor as a second host of the library at that path, for two minutes; true once it
 // said it set its hook.
 bool StartMonitorHost(CChildProcess* pHost, const std::wstring& wszDll, std::string* pszError);

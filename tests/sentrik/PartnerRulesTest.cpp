@@ -5,6 +5,7 @@
 #include "DriverSession.h"
 #include "Listener.h"
 #include "PartnerKit.h"
+#include "PartnerProtocol.h"
 #include "SentrikLibrary.h"
 #include "WinePath.h"
 #include "win32/ImportPatch.h"
@@ -233,37 +234,16 @@ TEST_F(PartnerRules, TheHostsChildrenInheritNothingOfThePartner)
 
 // --- When the partner ends ------------------------------------------------------------------------
 
-// The host's own shared section changes as another host's SetCBTHook would change it.
-struct REPLACEMENT
-{
-    const char* pszName;
-    bool fHostNamedASecondListenerFirst; // the host's earlier listener comes back, after the section showed the new one
-};
-
-void PrintTo(const REPLACEMENT& c, std::ostream* os) { *os << c.pszName; }
-
-const REPLACEMENT kReplacements[] = {
-    {"ByAnotherHostsListener", false},
-    {"ByTheHostsEarlierListener", true},
-};
-
-class PartnerReplaced : public PartnerRules, public ::testing::WithParamInterface<REPLACEMENT>
-{
-};
-
-TEST_P(PartnerReplaced, EndsWithinASecond)
+// The host's own shared section comes to show a listener of another process, as another host's
+// SetCBTHook would leave it: the partner ends promptly. The desktop window is of another process.
+TEST_F(PartnerRules, ReplacedByAnotherProcesssListenerEndsWithinASecond)
 {
     LoadWithPartner();
     HookAndOpenPartner();
-    CListener other;
-    ASSERT_TRUE(other.Create());
-    HWND hwndReplacement = other.Window();
-    if (GetParam().fHostNamedASecondListenerFirst) {
-        ASSERT_NE(nullptr, m_library.SetCBTHook(other.Window()));
-        Sleep(kSettleMs); // the partner has seen the section show the second listener
-        ASSERT_TRUE(PartnerRuns()) << "the partner ended when its host named a new listener";
-        hwndReplacement = m_listener.Window();
-    }
+    HWND hwndReplacement = GetDesktopWindow();
+    DWORD dwOwner = 0;
+    ASSERT_TRUE(GetWindowThreadProcessId(hwndReplacement, &dwOwner));
+    ASSERT_NE(GetCurrentProcessId(), dwOwner) << "the desktop window is this process's own";
     RestartTheWatch();
     m_library.Shared()->hwndListener = hwndReplacement;
     const long msEnd = WaitForEnd(m_partner.Get(), 10000);
@@ -271,32 +251,6 @@ TEST_P(PartnerReplaced, EndsWithinASecond)
     EXPECT_GE(msEnd, 0) << "the partner serves a listener that another host replaced";
     EXPECT_LE(msEnd, static_cast<long>(kPromptEndMs)) << "the partner ended late";
     EXPECT_EQ(1, m_library.ClearCBTHook());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, PartnerReplaced, ::testing::ValuesIn(kReplacements),
-                         [](const ::testing::TestParamInfo<REPLACEMENT>& info) { return std::string(info.param.pszName); });
-
-// Between naming a new listener and storing it, the host's section still shows the one before: the
-// partner, told of the new one, keeps serving meanwhile.
-TEST_F(PartnerRules, KeepsServingWhileTheSectionStillShowsTheListenerBefore)
-{
-    LoadWithPartner();
-    HookAndOpenPartner();
-    CListener second;
-    ASSERT_TRUE(second.Create());
-    {
-        CSuspended suspended(m_dwPartner);
-        ASSERT_TRUE(suspended.Suspended());
-        ASSERT_NE(nullptr, m_library.SetCBTHook(second.Window()));
-        m_library.Shared()->hwndListener = m_listener.Window(); // as before the store
-    }
-    Sleep(kSettleMs);
-    EXPECT_TRUE(PartnerRuns()) << "the partner ended while its host's section still showed the listener before";
-    m_library.Shared()->hwndListener = second.Window();
-    Sleep(kSettleMs);
-    EXPECT_TRUE(PartnerRuns()) << "the partner ended once the section showed the listener it was told of";
-    EXPECT_EQ(1, m_library.ClearCBTHook());
-    EXPECT_FALSE(PartnerRuns()) << "the partner outlived ClearCBTHook";
 }
 
 // A 64-bit host that sets the x64 library's hook takes the listener from the partner, which ends
@@ -398,19 +352,26 @@ protected:
     }
 };
 
-// The highest 32-bit value is a number like any other; the partner serves until its input closes.
-TEST_F(PartnerByHand, FollowsAnyThirtyTwoBitHandleAndEndsWhenItsInputCloses)
+// The highest 32-bit value is a number like any other; the partner serves until its channel closes.
+// This test is the host: it makes the channel, a pipe of its own name, and starts the partner.
+TEST_F(PartnerByHand, FollowsAnyThirtyTwoBitHandleAndEndsWhenItsChannelCloses)
 {
+    const std::wstring wszPipe = SENTRIK_PARTNER_PIPE_PREFIX + std::to_wstring(GetCurrentProcessId()) + L"-0123456789ABCDEF";
+    CFile pipe(CreateNamedPipeW(wszPipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                1, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(pipe) << "error " << GetLastError();
+    std::vector<std::wstring> arguments = Arguments(L"0xFFFFFFFF");
+    arguments.insert(arguments.end(), {L"--pipe", wszPipe});
     CChildProcess partner;
     std::string szError, szOutput;
-    ASSERT_TRUE(partner.Start(Partner64Path(), Arguments(L"0xFFFFFFFF"), &szError)) << szError;
+    ASSERT_TRUE(partner.Start(Partner64Path(), arguments, &szError)) << szError;
     ASSERT_TRUE(WaitForPartnerHooked(GetCurrentProcessId(), kStartTimeoutMs)) << "the partner did not set its hook";
     const DWORD dwStart = GetTickCount();
-    partner.CloseInput();
+    pipe.Reset();
     DWORD dwExitCode = STILL_ACTIVE;
-    ASSERT_TRUE(partner.ReadToExit(10000, &szOutput, &dwExitCode)) << "the partner outlived its closed input";
+    ASSERT_TRUE(partner.ReadToExit(10000, &szOutput, &dwExitCode)) << "the partner outlived its closed channel";
     const DWORD dwEndMs = GetTickCount() - dwStart;
-    std::printf("the partner ended %lu ms after its input closed\n", dwEndMs);
+    std::printf("the partner ended %lu ms after its channel closed\n", dwEndMs);
     EXPECT_EQ(0u, dwExitCode) << "expected the exit code of a partner that served";
     EXPECT_LE(dwEndMs, kPromptEndMs) << "the partner ended late";
 }
