@@ -98,6 +98,8 @@ dravlin_demo_prefixes() {
 # side in one checkout keep their files apart. Extra arguments go to each configure step.
 dravlin_build() {
     local dist="$BUILD_DIR/dist" preset
+    # -ef compares existing files only: in a fresh checkout build/ is not there yet.
+    mkdir -p "$BUILD_DIR"
     [ "$BUILD_DIR" -ef "$ROOT_DIR/build" ] && dist="$ROOT_DIR/dist"
     local trees=(-DDRAVLIN_X86_TREE="$X86_BUILD_DIR/dravlin-tree.cmake" -DDRAVLIN_X64_TREE="$X64_BUILD_DIR/dravlin-tree.cmake")
     (
