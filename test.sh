@@ -18,7 +18,10 @@ run_suite() {
     local name=$1 preset=$2 dir=$3
     shift 3
     set +e
-    ctest --preset "$preset" "$@" 2>&1 | tee "$dir/ctest.log" | sed -u "s/^/[$name] /"
+    # A selection (-R ...) may match nothing in one suite; it fails below only when no suite ran a test.
+    local none=()
+    [ $# -gt 0 ] && none=(--no-tests=ignore)
+    ctest --preset "$preset" "${none[@]}" "$@" 2>&1 | tee "$dir/ctest.log" | sed -u "s/^/[$name] /"
     return "${PIPESTATUS[0]}"
 }
 
@@ -35,7 +38,12 @@ for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
 
 echo
 for run in "x86:$X86_BUILD_DIR" "x64:$X64_BUILD_DIR" "x86 on 64:$X86_ON_64_DIR"; do
-    echo "[${run%%:*}] $(grep -E 'tests passed|No tests were found' "${run#*:}/ctest.log" | tail -1)"
+    summary=$(grep -E 'tests passed|No tests were found' "${run#*:}/ctest.log" | tail -1 || true)
+    echo "[${run%%:*}] ${summary:-no test matched}"
 done
 echo "tests ran for $((SECONDS - started)) s"
+if ! grep -q -E 'tests passed' "$X86_BUILD_DIR/ctest.log" "$X64_BUILD_DIR/ctest.log" "$X86_ON_64_DIR/ctest.log"; then
+    echo "no suite ran a test"
+    rc=1
+fi
 exit $rc
