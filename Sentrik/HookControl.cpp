@@ -1,6 +1,7 @@
 #include "Partner.h"
 #include "Sentrik.h"
 #include "SharedState.h"
+#include "win32/ProcessTimes.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "SharedState.h"
 
 #include "win32/Holder.h"
+#include "win32/ProcessTimes.h"
 
 #include <stddef.h>
 
@@ -8,14 +9,6 @@ static_assert(offsetof(SENTRIKSHARED, hhook) == 2 * sizeof(HANDLE), "the first t
 
 // The linker makes the section shared between processes (Sentrik/CMakeLists.txt).
 SENTRIKSHARED g_shared __attribute__((section(".Sentrik"))) = {nullptr, nullptr, nullptr, 0, 0};
-
-ULONGLONG ProcessCreationTime(HANDLE hProcess)
-{
-    FILETIME ftCreation, ftExit, ftKernel, ftUser;
-    if (!GetProcessTimes(hProcess, &ftCreation, &ftExit, &ftKernel, &ftUser))
-        return 0;
-    return (static_cast<ULONGLONG>(ftCreation.dwHighDateTime) << 32) | ftCreation.dwLowDateTime;
-}
 
 /* Asked only for a message that gives a notice: opening a process is too slow for every message. */
 bool IsHookOwnerAlive()

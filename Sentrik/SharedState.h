@@ -25,7 +25,5 @@ extern HINSTANCE g_hinstSentrik;
 
 extern "C" LRESULT CALLBACK CallWndRetProc(int nCode, WPARAM wParam, LPARAM lParam);
 
-/* The creation time of the process, 0 when it cannot be asked. */
-ULONGLONG ProcessCreationTime(HANDLE hProcess);
 /* Whether the process that set the hook still runs; true when nothing says otherwise. */
 bool IsHookOwnerAlive();

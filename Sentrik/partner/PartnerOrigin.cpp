@@ -1,6 +1,7 @@
 #include "PartnerOrigin.h"
 
 #include "win32/Holder.h"
+#include "win32/ProcessTimes.h"
 
 #include <tlhelp32.h>
 
@@ -21,15 +22,6 @@ DWORD ParentProcessId()
     return 0;
 }
 
-bool CreationTime(HANDLE hProcess, ULONGLONG* pull)
-{
-    FILETIME ftCreation, ftExit, ftKernel, ftUser;
-    if (!GetProcessTimes(hProcess, &ftCreation, &ftExit, &ftKernel, &ftUser))
-        return false;
-    *pull = (static_cast<ULONGLONG>(ftCreation.dwHighDateTime) << 32) | ftCreation.dwLowDateTime;
-    return true;
-}
-
 } // namespace
 
 bool IsStartedByHost(HANDLE hHost, DWORD dwHost, HANDLE hPipe)
@@ -39,6 +31,7 @@ bool IsStartedByHost(HANDLE hHost, DWORD dwHost, HANDLE hPipe)
         return false;
     if (ParentProcessId() != dwHost)
         return false;
-    ULONGLONG ullHost = 0, ullSelf = 0;
-    return CreationTime(hHost, &ullHost) && CreationTime(GetCurrentProcess(), &ullSelf) && ullHost <= ullSelf;
+    const ULONGLONG ullHost = ProcessCreationTime(hHost);
+    const ULONGLONG ullSelf = ProcessCreationTime(GetCurrentProcess());
+    return ullHost && ullSelf && ullHost <= ullSelf;
 }
