@@ -11,8 +11,10 @@
 #include "win32/ImportPatch.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,11 +354,31 @@ protected:
     }
 };
 
+// A channel of the library's name, as this process would call it.
+std::wstring PipeName(const wchar_t* wszSuffix)
+{
+    return SENTRIK_PARTNER_PIPE_PREFIX + std::to_wstring(GetCurrentProcessId()) + L"-" + wszSuffix;
+}
+
+std::wstring PartnerOriginPath() { return WinePath(PARTNERORIGIN_EXE); }
+
+// Another process makes the channel and holds it until its input ends.
+bool ServePipe(CChildProcess* pServer, const std::wstring& wszPipe, std::string* pszError)
+{
+    if (!pServer->Start(PartnerOriginPath(), {L"serve", wszPipe}, pszError))
+        return false;
+    std::string szLine;
+    if (pServer->ReadLine(kStartTimeoutMs, &szLine) && szLine.rfind("serving ", 0) == 0)
+        return true;
+    *pszError = "the channel's server said \"" + szLine + "\"";
+    return false;
+}
+
 // The highest 32-bit value is a number like any other; the partner serves until its channel closes.
 // This test is the host: it makes the channel, a pipe of its own name, and starts the partner.
 TEST_F(PartnerByHand, FollowsAnyThirtyTwoBitHandleAndEndsWhenItsChannelCloses)
 {
-    const std::wstring wszPipe = SENTRIK_PARTNER_PIPE_PREFIX + std::to_wstring(GetCurrentProcessId()) + L"-0123456789ABCDEF";
+    const std::wstring wszPipe = PipeName(L"0123456789ABCDEF");
     CFile pipe(CreateNamedPipeW(wszPipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, PIPE_TYPE_BYTE | PIPE_WAIT,
                                 1, 4096, 4096, 0, nullptr));
     ASSERT_TRUE(pipe) << "error " << GetLastError();
@@ -396,6 +418,162 @@ TEST_F(PartnerByHand, RefusesAnInputThatIsNotAPipe)
     ASSERT_GE(WaitForEnd(process.Get(), 10000), 0) << "the partner did not end";
     DWORD dwExitCode = STILL_ACTIVE;
     GetExitCodeProcess(process.Get(), &dwExitCode);
+    EXPECT_EQ(3u, dwExitCode) << "expected the exit code of a partner its host did not start";
+}
+
+// The partner is its host's only when the host both started it and made its channel: here one
+// process did the one, another the other.
+struct ORIGINCASE
+{
+    const char* pszName;
+    bool fServerNamedAsHost; // --host names the channel's maker rather than this process, the parent
+};
+
+void PrintTo(const ORIGINCASE& c, std::ostream* os) { *os << c.pszName; }
+
+const ORIGINCASE kOrigins[] = {
+    {"TheChannelIsAnotherProcesss", false},
+    {"TheNamedHostDidNotStartIt", true},
+};
+
+class PartnerOrigin : public PartnerByHand, public ::testing::WithParamInterface<ORIGINCASE>
+{
+};
+
+TEST_P(PartnerOrigin, RefusesAHostThatDidNotBothStartItAndMakeItsChannel)
+{
+    const std::wstring wszPipe = PipeName(L"FEDCBA9876543210");
+    CChildProcess server;
+    std::string szError, szOutput;
+    ASSERT_TRUE(ServePipe(&server, wszPipe, &szError)) << szError;
+    std::vector<std::wstring> arguments = Arguments(L"0x0");
+    if (GetParam().fServerNamedAsHost)
+        arguments[3] = std::to_wstring(server.Id()); // the value of --host
+    arguments.insert(arguments.end(), {L"--pipe", wszPipe});
+    CChildProcess partner;
+    ASSERT_TRUE(partner.Start(Partner64Path(), arguments, &szError)) << szError;
+    DWORD dwExitCode = STILL_ACTIVE;
+    const bool fEnded = partner.ReadToExit(10000, &szOutput, &dwExitCode);
+    server.CloseInput(); // a partner that took the channel ends with it
+    ASSERT_TRUE(fEnded) << "the partner served";
+    EXPECT_EQ(3u, dwExitCode) << "expected the exit code of a partner its host did not start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartnerOrigin, ::testing::ValuesIn(kOrigins),
+                         [](const ::testing::TestParamInfo<ORIGINCASE>& info) { return std::string(info.param.pszName); });
+
+// --- A host's id in another process ----------------------------------------------------------------
+
+// Process and thread ids come from one pool. Wine hands a freed id out again only while at least
+// 256 are free, the longest free first: threads of this process that end at once take the ids
+// ahead of the one wanted and give each back behind it, until the wanted one is next.
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+
+// The thread's id stays taken while its handle is held.
+DWORD TakeId(CHandle* pThread)
+{
+    DWORD dwId = 0;
+    pThread->Reset(CreateThread(nullptr, 0x10000, EndAtOnce, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &dwId));
+    return *pThread ? dwId : 0;
+}
+
+void GiveBack(CHandle* pThread)
+{
+    WaitForSingleObject(pThread->Get(), 5000);
+    pThread->Reset();
+}
+
+// True once dwId is the next id handed out; false when it did not come round or was taken.
+bool MakeNextId(DWORD dwId)
+{
+    const int kMaxTakes = 20000;
+    CHandle wanted;
+    for (int i = 0; i < kMaxTakes && !wanted; ++i) {
+        CHandle thread;
+        const DWORD dwTaken = TakeId(&thread);
+        if (!dwTaken)
+            return false;
+        if (dwTaken == dwId)
+            wanted = std::move(thread);
+        else
+            GiveBack(&thread);
+    }
+    if (!wanted)
+        return false;
+    // The wanted id goes back right behind a marker: once a thread takes the marker's id, it is next.
+    CHandle marker;
+    const DWORD dwMarker = TakeId(&marker);
+    GiveBack(&marker);
+    GiveBack(&wanted);
+    for (int i = 0; i < kMaxTakes; ++i) {
+        CHandle thread;
+        const DWORD dwTaken = TakeId(&thread);
+        GiveBack(&thread);
+        if (dwTaken == dwMarker)
+            return true;
+        if (!dwTaken || dwTaken == dwId)
+            return false;
+    }
+    return false;
+}
+
+bool ResumeThreadsOf(DWORD dwProcess)
+{
+    CFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    size_t cResumed = 0;
+    for (BOOL f = snapshot && Thread32First(snapshot.Get(), &entry); f; f = Thread32Next(snapshot.Get(), &entry)) {
+        if (entry.th32OwnerProcessID != dwProcess)
+            continue;
+        CHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+        if (thread && ResumeThread(thread.Get()) != static_cast<DWORD>(-1))
+            ++cResumed;
+    }
+    return cResumed > 0;
+}
+
+// The host that started the partner has gone, and its id now belongs to a process newer than the
+// partner, which serves the channel of the name the partner was given: the partner is nobody's.
+TEST_F(PartnerByHand, RefusesAHostNewerThanItself)
+{
+    const std::wstring wszPipe = PipeName(L"0A0A0A0A0A0A0A0A");
+    std::vector<CHandle> padding(300);
+    for (CHandle& thread : padding)
+        ASSERT_NE(0u, TakeId(&thread));
+    const ProcessResult starter = RunProcess(QuoteArgument(PartnerOriginPath()) + L" start " + QuoteArgument(Partner64Path())
+                                             + L" --listener " + Hex32(m_listener.Window()) + L" --host {self} --shared "
+                                             + Hex32(m_library.Shared()) + L" --pipe " + wszPipe);
+    unsigned long ulPartner = 0, ulHost = 0;
+    ASSERT_TRUE(starter.finished && starter.exitCode == 0) << starter.output;
+    ASSERT_EQ(2, std::sscanf(starter.output.c_str(), "started %lu by %lu", &ulPartner, &ulHost)) << starter.output;
+    CHandle partner(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ulPartner));
+    ASSERT_TRUE(partner);
+    for (CHandle& thread : padding)
+        GiveBack(&thread);
+
+    std::unique_ptr<CChildProcess> server;
+    std::string szError;
+    int iTry = 0;
+    for (; iTry < 3 && (!server || server->Id() != ulHost); ++iTry) {
+        server.reset();
+        ASSERT_TRUE(MakeNextId(ulHost)) << "the starter's id " << ulHost << " did not come round";
+        server = std::make_unique<CChildProcess>();
+        ASSERT_TRUE(ServePipe(server.get(), wszPipe, &szError)) << szError;
+    }
+    if (server->Id() != ulHost)
+        TerminateProcess(partner.Get(), 255);
+    ASSERT_EQ(ulHost, server->Id()) << "no new process came to have the starter's id";
+    std::printf("the channel's server took the starter's id %lu at try %d\n", ulHost, iTry);
+
+    ASSERT_TRUE(ResumeThreadsOf(ulPartner));
+    const long msEnd = WaitForEnd(partner.Get(), 10000);
+    server->CloseInput();
+    if (msEnd < 0)
+        TerminateProcess(partner.Get(), 255);
+    ASSERT_GE(msEnd, 0) << "the partner served a host newer than itself";
+    DWORD dwExitCode = STILL_ACTIVE;
+    GetExitCodeProcess(partner.Get(), &dwExitCode);
     EXPECT_EQ(3u, dwExitCode) << "expected the exit code of a partner its host did not start";
 }
 
