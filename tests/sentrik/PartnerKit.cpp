@@ -125,8 +125,9 @@ bool WaitForPartnerHooked(DWORD dwParent, DWORD dwTimeoutMs)
         if (dwElapsed >= dwTimeoutMs)
             return false;
         const DWORD dwWait = WaitForInputIdle(process.Get(), dwTimeoutMs - dwElapsed);
+        // Wine answers a process that has ended as idle.
         if (dwWait == 0)
-            return true;
+            return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
         if (dwWait != WAIT_FAILED || WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0)
             return false;
         Sleep(10);

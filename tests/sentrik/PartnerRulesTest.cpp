@@ -311,7 +311,7 @@ TEST_F(PartnerRules, ClearEndsAPartnerThatHangs)
     EXPECT_LT(dwClearMs, 20000u);
 }
 
-// A partner that takes a while to answer END (here: stopped for half a second) is not killed.
+// A partner that takes a while to answer END (here: stopped for 3 s) is not killed.
 TEST_F(PartnerRules, ClearWaitsForAPartnerThatAnswersLate)
 {
     LoadWithPartner();
@@ -320,13 +320,13 @@ TEST_F(PartnerRules, ClearWaitsForAPartnerThatAnswersLate)
     ASSERT_TRUE(suspended.Suspended());
     bool fRanAtResume = false;
     std::thread resumer([&] {
-        Sleep(500);
+        Sleep(3000);
         fRanAtResume = PartnerRuns();
         suspended.Resume();
     });
     EXPECT_EQ(1, m_library.ClearCBTHook());
     resumer.join();
-    EXPECT_TRUE(fRanAtResume) << "ClearCBTHook killed its partner within half a second";
+    EXPECT_TRUE(fRanAtResume) << "ClearCBTHook killed its partner within 3 s";
     EXPECT_FALSE(PartnerRuns()) << "the partner outlived ClearCBTHook";
 }
 

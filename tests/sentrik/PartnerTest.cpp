@@ -227,8 +227,8 @@ class SentrikPartnerArguments : public SentrikPartner, public ::testing::WithPar
 {
 };
 
-// Started by this process with a pipe as its input, as the library starts it: only the
-// arguments can make it refuse.
+// Started by this process, without a channel: the arguments are read before anything else, so
+// only they can make it refuse.
 TEST_P(SentrikPartnerArguments, AreRefusedBeforeAnythingIsHooked)
 {
     wchar_t wszListener[16];
