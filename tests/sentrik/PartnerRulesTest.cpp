@@ -549,6 +549,8 @@ TEST_F(PartnerByHand, RefusesAHostNewerThanItself)
     ASSERT_EQ(2, std::sscanf(starter.output.c_str(), "started %lu by %lu", &ulPartner, &ulHost)) << starter.output;
     CHandle partner(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, ulPartner));
     ASSERT_TRUE(partner);
+    // A partner that a failed step leaves suspended or serving ends with the test.
+    const std::unique_ptr<void, BOOL (*)(HANDLE)> ender(partner.Get(), [](HANDLE h) { return TerminateProcess(h, 255); });
     for (CHandle& thread : padding)
         GiveBack(&thread);
 
@@ -561,16 +563,12 @@ TEST_F(PartnerByHand, RefusesAHostNewerThanItself)
         server = std::make_unique<CChildProcess>();
         ASSERT_TRUE(ServePipe(server.get(), wszPipe, &szError)) << szError;
     }
-    if (server->Id() != ulHost)
-        TerminateProcess(partner.Get(), 255);
     ASSERT_EQ(ulHost, server->Id()) << "no new process came to have the starter's id";
     std::printf("the channel's server took the starter's id %lu at try %d\n", ulHost, iTry);
 
     ASSERT_TRUE(ResumeThreadsOf(ulPartner));
     const long msEnd = WaitForEnd(partner.Get(), 10000);
     server->CloseInput();
-    if (msEnd < 0)
-        TerminateProcess(partner.Get(), 255);
     ASSERT_GE(msEnd, 0) << "the partner served a host newer than itself";
     DWORD dwExitCode = STILL_ACTIVE;
     GetExitCodeProcess(partner.Get(), &dwExitCode);
