@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HostedPane.h"
 #include "ImageButtonTestSupport.h"
 #include "PluginLibrary.h"
 #include "pluginlibrary/PaneCommands.h"
@@ -116,19 +117,9 @@ int ImageLeft(int buttonWidth, int imageWidth)
         return ::testing::AssertionFailure() << "the face stands at x " << left;
     CMemoryDc memory(CreateCompatibleDC(nullptr));
     CSelection selection(memory.Get(), face);
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < bm.bmHeight; ++y) {
-        for (int x = 0; x + left < canvas.width(); ++x) {
-            COLORREF expected = GetPixel(memory.Get(), x, y);
-            if (canvas.At(x + left, y) == expected)
-                continue;
-            if (!wrong++)
-                first = "at (" + std::to_string(x + left) + ", " + std::to_string(y) + ") expected " + Describe(expected) + ", saw " + Describe(canvas.At(x + left, y));
-        }
-    }
-    if (wrong)
-        return ::testing::AssertionFailure() << wrong << " pixels differ from the " << pszWhat << " face, first " << first;
+    const std::string szDiffering = PixelsDifferingFrom(canvas, memory.Get(), left, bm.bmHeight, std::string("the ") + pszWhat + " face");
+    if (!szDiffering.empty())
+        return ::testing::AssertionFailure() << szDiffering;
     return ::testing::AssertionSuccess();
 }
 
@@ -146,27 +137,15 @@ protected:
 
     void CreatePane()
     {
-        plugin.Reset(library.CreatePlugin());
-        ASSERT_NE(plugin.Get(), nullptr) << "the class object made no plug-in";
-        host.Reset(CreateWindowExA(0, "STATIC", "player", WS_POPUP | WS_VISIBLE, 100, 100, 700, 500, nullptr, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr));
-        ASSERT_NE(host.Get(), nullptr);
-        ASSERT_EQ(plugin->Create(host.Get(), &pane), S_OK);
+        const std::string szError = hosted.Create(library, 700, 500);
+        ASSERT_EQ(szError, "");
+        pane = hosted.Pane();
         // As the player does: the pane takes the host's area, so that the buttons are not cut.
         SetWindowPos(pane, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         reply = GetDlgItem(pane, kReplyId);
         print = GetDlgItem(pane, kPrintId);
         ASSERT_NE(reply, nullptr);
         ASSERT_NE(print, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (plugin) {
-            plugin->Destroy();
-            plugin.Reset();
-        }
-        host.Reset();
     }
 
     // The button's face as its parent paints it, in a canvas of the button's size.
@@ -186,8 +165,7 @@ protected:
     CComApartment apartment{COINIT_APARTMENTTHREADED};
     PluginLibrary library;
     HMODULE dll = nullptr;
-    CComRef<IWMPPluginUI> plugin;
-    COwnedWindow host;
+    CHostedPane hosted;
     HWND pane = nullptr;
     HWND reply = nullptr;
     HWND print = nullptr;
@@ -375,8 +353,7 @@ TEST_F(PaneAtDpi, ADpiChangeLaysTheButtonsOutAgainAndFreesTheOldFaces)
     SendMessageA(pane, WM_DPICHANGED_AFTERPARENT, 0, 0);
     EXPECT_EQ(Living(g_made), before) << "the same DPI again made new faces";
 
-    plugin->Destroy();
-    plugin.Reset();
+    hosted.Destroy();
     EXPECT_TRUE(Living(g_made).empty()) << "faces outlived the pane";
 }
 

@@ -358,4 +358,22 @@ std::string Describe(COLORREF c)
     return text;
 }
 
+std::string PixelsDifferingFrom(const Canvas& canvas, HDC dc, int left, int cy, const std::string& what)
+{
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < cy; ++y) {
+        for (int x = 0; x + left < canvas.width(); ++x) {
+            COLORREF expected = GetPixel(dc, x, y);
+            if (canvas.At(x + left, y) == expected)
+                continue;
+            if (!wrong++)
+                first = "at (" + std::to_string(x + left) + ", " + std::to_string(y) + ") expected " + Describe(expected) + ", saw " + Describe(canvas.At(x + left, y));
+        }
+    }
+    if (!wrong)
+        return std::string();
+    return std::to_string(wrong) + " pixels differ from " + what + ", first " + first;
+}
+
 } // namespace ibtest

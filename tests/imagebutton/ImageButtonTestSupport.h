@@ -115,4 +115,8 @@ private:
 
 std::string Describe(COLORREF c);
 
+// Empty when the canvas shows the image selected into dc, its left column at x = left, in every
+// pixel of its cy rows that the canvas holds; else how many pixels differ from what, and the first.
+std::string PixelsDifferingFrom(const Canvas& canvas, HDC dc, int left, int cy, const std::string& what);
+
 } // namespace ibtest

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "HostedPane.h"
 #include "ImageButtonTestSupport.h"
 #include "PluginLibrary.h"
 #include "pluginlibrary/PaneCommands.h"
@@ -19,24 +20,11 @@ protected:
         ASSERT_TRUE(SUCCEEDED(apartment.Result()));
         dll = library.Module();
         ASSERT_NE(dll, nullptr) << "cannot load " << DRAVLIN_PLUGIN_DLL;
-        plugin.Reset(library.CreatePlugin());
-        ASSERT_NE(plugin.Get(), nullptr) << "the class object made no plug-in";
-
-        host.Reset(CreateWindowExA(0, "STATIC", "player", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr));
-        ASSERT_NE(host.Get(), nullptr);
-        ASSERT_EQ(plugin->Create(host.Get(), &pane), S_OK);
+        const std::string szError = hosted.Create(library, 300, 200);
+        ASSERT_EQ(szError, "");
+        pane = hosted.Pane();
         reply = GetDlgItem(pane, kReplyId);
         ASSERT_NE(reply, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (plugin) {
-            plugin->Destroy();
-            plugin.Reset();
-        }
-        host.Reset();
     }
 
     DRAWITEMSTRUCT PaintReply(const Canvas& canvas) { return PaintItem(pane, reply, canvas, 0, RECT{0, 0, 150, 108}); }
@@ -50,27 +38,16 @@ protected:
         CMemoryDc memory(CreateCompatibleDC(nullptr));
         HDC dc = memory.Get();
         CSelection selection(dc, bitmap.Get());
-        int wrong = 0;
-        std::string first;
-        for (int y = 0; y < 108; ++y) {
-            for (int x = 0; x + 1 < 150; ++x) {
-                COLORREF expected = GetPixel(dc, x, y);
-                if (canvas.At(x + 1, y) == expected)
-                    continue;
-                if (!wrong++)
-                    first = "at (" + std::to_string(x + 1) + ", " + std::to_string(y) + ") expected " + Describe(expected) + ", saw " + Describe(canvas.At(x + 1, y));
-            }
-        }
-        if (wrong)
-            return ::testing::AssertionFailure() << wrong << " pixels differ from bitmap " << id << ", first " << first;
+        const std::string szDiffering = PixelsDifferingFrom(canvas, dc, 1, 108, "bitmap " + std::to_string(id));
+        if (!szDiffering.empty())
+            return ::testing::AssertionFailure() << szDiffering;
         return ::testing::AssertionSuccess();
     }
 
     CComApartment apartment{COINIT_APARTMENTTHREADED};
     PluginLibrary library;
     HMODULE dll = nullptr;
-    CComRef<IWMPPluginUI> plugin;
-    COwnedWindow host;
+    CHostedPane hosted;
     HWND pane = nullptr;
     HWND reply = nullptr;
 };
